@@ -1,0 +1,71 @@
+#include "app/StartPaths.h"
+
+#include "data/PathsC.h"
+#include "app/ZqUtils.h"
+
+namespace Kelvaro {
+namespace {
+
+// Only A to Z fold, as file names of the program are compared.
+bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "kelvaro-mobil" gives "kelvaro-mobil.desktop"; "tool.bin" gives "tool.desktop".
+QString linkFileName(const QString& programFile) {
+    const qsizetype dot = programFile.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? programFile.left(dot) : programFile;
+    return stem + QStringLiteral(".desktop");
+}
+
+// A link path needs a folder: a bare file name would name a file in whatever folder
+// the program happens to be started from.
+QString linkPath(const QString& folder, const QString& fileName) {
+    return folder.isEmpty() ? QString() : folder + fileName;
+}
+
+} // namespace
+
+TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnvironment& AEnv) {
+    const qsizetype slash = AProgramPath.lastIndexOf(u'/');
+    const QString programFolder = AProgramPath.left(slash + 1);
+    const QString programFile = AProgramPath.mid(slash + 1);
+
+    TStartPaths paths;
+    if (equalsIgnoringAsciiCase(programFile, InstalledProgramName)) {
+        const QString appData = GetSpecialFolderPath(CSIDL_APPDATA, AEnv);
+        // Without a known configuration folder the settings stay beside the program
+        // rather than in a folder relative to wherever the program was started.
+        paths.SettingsPath = appData.isEmpty() ? programFolder : appData + QStringLiteral("Kelvaro/");
+    } else {
+        paths.SettingsPath = programFolder;
+    }
+    const QString link = linkFileName(programFile);
+    paths.DesktopLinkPath = linkPath(GetSpecialFolderPath(CSIDL_DESKTOP, AEnv), link);
+    paths.CommonDesktopLinkPath =
+        linkPath(GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, AEnv), link);
+    paths.SoundsPath = programFolder + QStringLiteral("Sounds/");
+    return paths;
+}
+
+void InitStartPaths(const QString& AProgramPath) {
+    const TStartPaths paths =
+        ComputeStartPaths(AProgramPath, QProcessEnvironment::systemEnvironment());
+    SettingsPath = paths.SettingsPath;
+    DesktopLinkPath = paths.DesktopLinkPath;
+    CommonDesktopLinkPath = paths.CommonDesktopLinkPath;
+    SoundsPath = paths.SoundsPath;
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,63 @@
+#include "app/StartPaths.h"
+#include "app/ZqUtils.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+namespace {
+
+QProcessEnvironment env(std::initializer_list<std::pair<QString, QString>> values) {
+    QProcessEnvironment e;
+    for (const auto& [k, v] : values)
+        e.insert(k, v);
+    return e;
+}
+
+} // namespace
+
+TEST(StartPaths, InstalledNameIgnoresCaseAndKeepsSettingsInConfigFolder) {
+    const auto e = env({{"HOME", "/home/anna"}});
+    for (const QString name : {"kelvaro", "KELVARO", "Kelvaro"}) {
+        const TStartPaths p = ComputeStartPaths("/opt/kv/" + name, e);
+        EXPECT_EQ(p.SettingsPath, "/home/anna/.config/Kelvaro/") << name.toStdString();
+        EXPECT_EQ(p.DesktopLinkPath, "/home/anna/Desktop/" + name + ".desktop");
+        EXPECT_EQ(p.SoundsPath, "/opt/kv/Sounds/");
+        // There is no all-users desktop: no link path at all, not a bare file name.
+        EXPECT_EQ(p.CommonDesktopLinkPath, "");
+    }
+}
+
+TEST(StartPaths, OtherProgramNameKeepsSettingsBesideItself) {
+    const TStartPaths p =
+        ComputeStartPaths("/media/stick/kelvaro-mobil", env({{"HOME", "/home/anna"}}));
+    EXPECT_EQ(p.SettingsPath, "/media/stick/");
+    EXPECT_EQ(p.DesktopLinkPath, "/home/anna/Desktop/kelvaro-mobil.desktop");
+    EXPECT_EQ(p.SoundsPath, "/media/stick/Sounds/");
+}
+
+TEST(StartPaths, XdgFoldersAreHonoured) {
+    TempDir dir;
+    dir.write("cfg/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    const auto e = env({{"HOME", "/home/bernd"}, {"XDG_CONFIG_HOME", dir.path("cfg")}});
+    const TStartPaths p = ComputeStartPaths("/usr/bin/kelvaro", e);
+    EXPECT_EQ(p.SettingsPath, dir.path("cfg/Kelvaro/"));
+    EXPECT_EQ(p.DesktopLinkPath, "/home/bernd/Schreibtisch/kelvaro.desktop");
+}
+
+TEST(StartPaths, UnknownHomeGivesNoLinkAndSettingsBesideProgram) {
+    const TStartPaths p = ComputeStartPaths("/usr/bin/kelvaro", QProcessEnvironment());
+    EXPECT_EQ(p.SettingsPath, "/usr/bin/");
+    EXPECT_EQ(p.DesktopLinkPath, "");
+}
+
+TEST(SpecialFolders, TrailingSlashIsAddedOnlyOnce) {
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROFILE, env({{"HOME", "/"}})), "/");
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROFILE, env({{"HOME", "/home/c/"}})), "/home/c/");
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "/x/"}})), "/x/");
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, env({{"HOME", "/h"}})), "");
+    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and ignored.
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})),
+              "/h/.config/");
+}
