@@ -1,7 +1,7 @@
 #include "app/StartPaths.h"
 
-#include "data/PathsC.h"
 #include "app/ZqUtils.h"
+#include "data/PathsC.h"
 
 namespace Kelvaro {
 namespace {
@@ -47,7 +47,8 @@ TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnviron
         const QString appData = GetSpecialFolderPath(CSIDL_APPDATA, AEnv);
         // Without a known configuration folder the settings stay beside the program
         // rather than in a folder relative to wherever the program was started.
-        paths.SettingsPath = appData.isEmpty() ? programFolder : appData + QStringLiteral("Kelvaro/");
+        paths.SettingsPath =
+            appData.isEmpty() ? programFolder : appData + QStringLiteral("Kelvaro/");
     } else {
         paths.SettingsPath = programFolder;
     }

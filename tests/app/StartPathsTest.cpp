@@ -1,5 +1,6 @@
 #include "app/StartPaths.h"
 #include "app/ZqUtils.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST(SpecialFolders, TrailingSlashIsAddedOnlyOnce) {
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "/x/"}})), "/x/");
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, env({{"HOME", "/h"}})), "");
     // A relative XDG_CONFIG_HOME is invalid by the XDG rules and ignored.
-    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})),
-              "/h/.config/");
+    EXPECT_EQ(
+        GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})),
+        "/h/.config/");
 }

@@ -19,9 +19,13 @@ TempDir::~TempDir() {
         setReadOnly(it.next(), false);
 }
 
-QString TempDir::folder() const { return FDir.path() + "/"; }
+QString TempDir::folder() const {
+    return FDir.path() + "/";
+}
 
-QString TempDir::path(const QString& name) const { return folder() + name; }
+QString TempDir::path(const QString& name) const {
+    return folder() + name;
+}
 
 QString TempDir::write(const QString& name, const QByteArray& bytes) const {
     const QString p = path(name);
@@ -29,7 +33,9 @@ QString TempDir::write(const QString& name, const QByteArray& bytes) const {
     return p;
 }
 
-QByteArray TempDir::read(const QString& name) const { return readFileBytes(path(name)); }
+QByteArray TempDir::read(const QString& name) const {
+    return readFileBytes(path(name));
+}
 
 QByteArray readFileBytes(const QString& path) {
     QFile f(path);
@@ -58,4 +64,6 @@ void setReadOnly(const QString& path, bool readOnly) {
     QFile::setPermissions(path, p);
 }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}

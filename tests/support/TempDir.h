@@ -14,7 +14,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    QString folder() const;                // with trailing "/"
+    QString folder() const;                  // with trailing "/"
     QString path(const QString& name) const; // folder() + name
     QString write(const QString& name, const QByteArray& bytes) const;
     QByteArray read(const QString& name) const;

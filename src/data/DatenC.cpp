@@ -1,0 +1,225 @@
+#include "data/DatenC.h"
+
+#include "data/SettingsC.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace Kelvaro {
+namespace {
+
+const QString NotizenName = QStringLiteral("Notizen.txt");
+
+char16_t foldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+}
+
+bool endsWithTxt(const QString& name) {
+    return name.size() >= 4 && SameFileName(QStringView(name).right(4), u".txt");
+}
+
+} // namespace
+
+QString FileNamePart(const QString& APath) {
+    return APath.mid(APath.lastIndexOf(u'/') + 1);
+}
+
+bool SameFileName(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
+            return false;
+    return true;
+}
+
+TDaten::TDaten(SelectedTextFn ASelectedText)
+    : FPlaceholder(std::make_unique<TDatendatei>()), FSelectedText(std::move(ASelectedText)) {}
+
+TDaten::~TDaten() {
+    Clear();
+}
+
+void TDaten::Clear() {
+    LastErrorString.clear();
+    DatendateiIndex = -1;
+    FList.clear();
+}
+
+TDatendatei& TDaten::Datendatei() const {
+    if (DatendateiIndex >= 0 && DatendateiIndex < Count())
+        return *FList[static_cast<std::size_t>(DatendateiIndex)];
+    return *FPlaceholder;
+}
+
+void TDaten::SetRetryPolicy(std::shared_ptr<const TRetryPolicy> APolicy) {
+    FRetry = std::move(APolicy);
+    for (auto& d : FList)
+        d->SetRetryPolicy(FRetry);
+}
+
+bool TDaten::listDataFiles(QStringList& names) const {
+    // Listed by hand rather than with QDir: QDir cannot tell a folder it may not open
+    // from an empty one, and a folder that cannot be opened simply yields no files.
+    if (FPath.isEmpty())
+        return false;
+    struct stat st {};
+    const QByteArray folder = QFile::encodeName(FPath);
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!endsWithTxt(name))
+            continue;
+        const QString full = FPath + name;
+        // Only files directly in the folder; a folder named "x.txt" is no data file.
+        if (::stat(QFile::encodeName(full).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            names.append(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+std::unique_ptr<TDatendatei> TDaten::loadOne(const QString& path) {
+    auto d = std::make_unique<TDatendatei>();
+    if (FRetry)
+        d->SetRetryPolicy(FRetry);
+    d->LoadFile(path);
+    if (!d->LastErrorString.isEmpty()) {
+        LastErrorString = d->LastErrorString;
+        return nullptr;
+    }
+    return d;
+}
+
+bool TDaten::LoadFiles(const QString& APath) {
+    FPath = APath.isEmpty() ? DatenPath : APath;
+    if (!FPath.isEmpty() && !FPath.endsWith(u'/'))
+        FPath += u'/';
+    QStringList names;
+    if (!listDataFiles(names)) {
+        LastErrorString =
+            QStringLiteral("Datendateien konnten nicht vom Ordner \"%1\" geladen werden!")
+                .arg(FPath);
+        return false;
+    }
+    Clear();
+    if (names.isEmpty())
+        return false;
+    for (const QString& name : names) {
+        if (SameFileName(name, NotizenName))
+            continue;
+        if (auto d = loadOne(FPath + name))
+            FList.push_back(std::move(d));
+    }
+    Sort();
+    return true;
+}
+
+bool TDaten::Update() {
+    bool result = false;
+    for (std::size_t p = 0; p < FList.size();) {
+        TDatendatei& d = *FList[p];
+        bool changed = false;
+        if (d.Filename().isEmpty() || DurableFile::Exists(d.Filename())) {
+            changed = d.Update();
+        } else {
+            d.Clear();
+            d.IsUpdated = true;
+            changed = true;
+        }
+        if (changed) {
+            result = true;
+            if (d.Filename().isEmpty()) {
+                FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(p));
+                continue;
+            }
+        }
+        ++p;
+    }
+    QStringList names;
+    if (!listDataFiles(names)) {
+        LastErrorString =
+            QStringLiteral("Datendateien konnten nicht vom Ordner \"%1\" geladen werden!")
+                .arg(FPath);
+        return result;
+    }
+    for (const QString& name : names) {
+        if (SameFileName(name, NotizenName) || FindDatendatei(name))
+            continue;
+        if (auto d = loadOne(FPath + name)) {
+            FList.push_back(std::move(d));
+            result = true;
+        }
+    }
+    if (result)
+        Sort();
+    return result;
+}
+
+void TDaten::Sort() {
+    if (FList.size() < 2)
+        return;
+    QCollator collator; // the user's locale
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto compare = [&](const QString& a, const QString& b) {
+        // An empty title sorts before every other one.
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
+        return collator.compare(a, b);
+    };
+    std::sort(FList.begin(), FList.end(), [&](const auto& x, const auto& y) {
+        const int byTitle = compare(x->Titel(), y->Titel());
+        if (byTitle != 0)
+            return byTitle < 0;
+        return compare(x->Filename(), y->Filename()) < 0;
+    });
+}
+
+void TDaten::Add(const TDatendatei& ADatendatei) {
+    const QString current =
+        DatendateiIndex == -1 ? QString() : FileNamePart(Datendatei().Filename());
+    auto d = std::make_unique<TDatendatei>();
+    d->Assign(&ADatendatei);
+    d->SetRetryPolicy(FRetry ? FRetry : ADatendatei.RetryPolicy());
+    FList.push_back(std::move(d));
+    Sort();
+    DatendateiIndex = FindDatendateiIndex(current);
+}
+
+void TDaten::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        return;
+    FList.erase(FList.begin() + Index);
+}
+
+int TDaten::FindDatendateiIndex(const QString& AName) const {
+    const QString name = FileNamePart(AName);
+    if (name.isEmpty())
+        return -1;
+    for (int i = 0; i < Count(); ++i)
+        if (SameFileName(FileNamePart(FList[static_cast<std::size_t>(i)]->Filename()), name))
+            return i;
+    return -1;
+}
+
+TDatendatei* TDaten::FindDatendatei(const QString& AName) const {
+    const int i = FindDatendateiIndex(AName);
+    return i < 0 ? nullptr : FList[static_cast<std::size_t>(i)].get();
+}
+
+void TDaten::ClearIsUpdated() {
+    for (auto& d : FList)
+        d->ClearIsUpdated();
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/DatendateiC.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Kelvaro {
+
+// The data folder in memory: every data file of the folder, sorted by title, and which
+// of them is current.
+class TDaten {
+public:
+    // Yields the text of the result list's selected line, or an empty text when no line
+    // is selected. The data model reads nothing else of the window.
+    using SelectedTextFn = std::function<QString()>;
+
+    explicit TDaten(SelectedTextFn ASelectedText = {});
+    ~TDaten();
+    TDaten(const TDaten&) = delete;
+    TDaten& operator=(const TDaten&) = delete;
+
+    void Clear();
+    bool LoadFiles(const QString& APath = QString());
+    bool Update();
+    void Sort();
+    void Add(const TDatendatei& ADatendatei);
+    void Delete(int Index);
+    int Count() const { return static_cast<int>(FList.size()); }
+    TDatendatei& Items(int Index) const { return *FList[static_cast<std::size_t>(Index)]; }
+    TDatendatei* FindDatendatei(const QString& AName) const;
+    int FindDatendateiIndex(const QString& AName) const;
+    void ClearIsUpdated();
+
+    int DatendateiIndex = -1;
+    // The current data file, or an empty placeholder when there is none.
+    TDatendatei& Datendatei() const;
+    const QString& Path() const { return FPath; }
+
+    // Saving retries of every data file this object loads (tests make them impatient).
+    void SetRetryPolicy(std::shared_ptr<const TRetryPolicy> APolicy);
+
+    QString LastErrorString;
+
+private:
+    std::unique_ptr<TDatendatei> loadOne(const QString& path);
+    // File names of the folder's data files, in listing order; false when the folder
+    // cannot be listed.
+    bool listDataFiles(QStringList& names) const;
+
+    std::vector<std::unique_ptr<TDatendatei>> FList;
+    std::unique_ptr<TDatendatei> FPlaceholder;
+    QString FPath;
+    SelectedTextFn FSelectedText;
+    std::shared_ptr<const TRetryPolicy> FRetry;
+};
+
+// The file name part of a path: the text after the last "/".
+QString FileNamePart(const QString& APath);
+// Equal when equal after folding only A to Z; other letters must match exactly.
+bool SameFileName(QStringView a, QStringView b);
+
+} // namespace Kelvaro

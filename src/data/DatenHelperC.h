@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/LineStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Kelvaro {
+
+// One entry of a data file, as callers see it.
+struct TDatensatz {
+    std::int32_t Index = -1;   // position of the entry's line in the data file's lines
+    QString TextCaseSensitive; // the entry text, trimmed
+    QString TextIgnoreCase;    // its lower-case form
+
+    void Clear();
+    // Index := AIndex, texts := S trimmed and its lower-case form; false (and empty
+    // texts) when S is blank.
+    bool SetData(const QString& S, std::int32_t AIndex);
+    void SetData(const TDatensatz& ADatensatz);
+
+    friend bool operator==(const TDatensatz&, const TDatensatz&) = default;
+};
+
+// Removes every leading and trailing character with a code of U+0020 or below.
+QString TrimText(const QString& S);
+
+// An entry array handed out by a data file: a shared, read-only view of its entries in
+// one order. It never changes after it was handed out; a change of the data file makes
+// new arrays that share the unchanged texts.
+class TDatensatzDynArray {
+public:
+    TDatensatzDynArray();
+    TDatensatzDynArray(std::shared_ptr<const LineStore> store,
+                       std::shared_ptr<const std::vector<LineId>> lines);
+
+    std::int32_t size() const { return static_cast<std::int32_t>(FLines->size()); }
+    bool empty() const { return FLines->empty(); }
+    TDatensatz operator[](std::int32_t i) const;
+
+    // The texts of entry i as UTF-8, without copying.
+    std::string_view textCaseSensitive(std::int32_t i) const {
+        return FStore->entryCs((*FLines)[i]);
+    }
+    std::string_view textIgnoreCase(std::int32_t i) const { return FStore->entryIc((*FLines)[i]); }
+
+    // For bulk work over the texts (the search): the store and the line of each entry.
+    const LineStore& store() const { return *FStore; }
+    std::span<const LineId> lines() const { return *FLines; }
+    const std::shared_ptr<const LineStore>& storePtr() const { return FStore; }
+    const std::shared_ptr<const std::vector<LineId>>& linesPtr() const { return FLines; }
+
+private:
+    std::shared_ptr<const LineStore> FStore;
+    std::shared_ptr<const std::vector<LineId>> FLines;
+};
+
+} // namespace Kelvaro

@@ -1,0 +1,468 @@
+#include "data/DatendateiC.h"
+
+#include "data/FastFind.h"
+#include "data/SettingsC.h"
+#include "data/TextCodec.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Kelvaro {
+namespace {
+
+std::shared_ptr<const std::vector<LineId>> noLines() {
+    static const auto none = std::make_shared<const std::vector<LineId>>();
+    return none;
+}
+
+std::string lowerUtf8(const QString& s) {
+    const QByteArray utf8 = s.toUtf8();
+    std::string lower;
+    lower.reserve(static_cast<std::size_t>(utf8.size()));
+    AppendLowerCaseUtf8(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())),
+                        lower);
+    return lower;
+}
+
+// The bytes of a file, mapped into memory where possible so that a big file is not
+// copied before it is decoded.
+class FileBytes {
+public:
+    bool open(const QString& path) {
+        FFile.setFileName(path);
+        if (!FFile.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = FFile.size();
+        if (size > 0) {
+            if (uchar* p = FFile.map(0, size)) {
+                FView = std::string_view(reinterpret_cast<const char*>(p),
+                                         static_cast<std::size_t>(size));
+                return true;
+            }
+        }
+        // Not mappable (empty, or a special file): read it the ordinary way.
+        FCopy = FFile.readAll();
+        if (FFile.error() != QFileDevice::NoError)
+            return false;
+        FView = std::string_view(FCopy.constData(), static_cast<std::size_t>(FCopy.size()));
+        return true;
+    }
+    std::string_view view() const { return FView; }
+
+private:
+    QFile FFile;
+    QByteArray FCopy;
+    std::string_view FView;
+};
+
+// Reads and parses a data file's text: the fast path for plain files decodes the
+// mapped bytes straight into the text blocks.
+std::optional<ParsedDataFile> readDataFile(const QString& path) {
+    FileBytes file;
+    if (!file.open(path))
+        return std::nullopt;
+    const std::string_view bytes = file.view();
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const TextEncoding encoding = DetectEncoding(view);
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+    case TextEncoding::Utf8:
+        if (std::memchr(bytes.data(), 0, bytes.size()))
+            return std::nullopt;
+        return ParseDataFileText(bytes, encoding == TextEncoding::Utf8);
+    case TextEncoding::Utf8Bom: {
+        const std::string_view text = bytes.substr(3);
+        if (!IsValidUtf8(text) || std::memchr(text.data(), 0, text.size()))
+            break; // not clean UTF-8: let the decoder replace what it cannot read
+        return ParseDataFileText(text, true);
+    }
+    default:
+        break;
+    }
+    const std::optional<QString> text = DecodeText(view);
+    if (!text)
+        return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    return ParseDataFileText(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), true);
+}
+
+std::string_view bytesOf(const QByteArray& a) {
+    return std::string_view(a.constData(), static_cast<std::size_t>(a.size()));
+}
+
+// Writes UTF-8 text in Windows-1252; every character is known to fit.
+void appendWindows1252(std::string_view utf8, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++p;
+            continue;
+        }
+        char32_t ch;
+        if (c < 0xE0) {
+            ch = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if (c < 0xF0) {
+            ch = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            p += 3;
+        } else {
+            ch = 0xFFFD;
+            p += 4;
+        }
+        out.push_back(static_cast<char>(UnicodeToCp1252(ch).value_or('?')));
+    }
+}
+
+} // namespace
+
+bool LoadTextFile(const QString& FileName, QString& AText) {
+    QByteArray bytes;
+    if (!DurableFile::ReadFile(FileName, bytes))
+        return false;
+    std::optional<QString> text = DecodeText(bytes);
+    if (!text)
+        return false;
+    AText = std::move(*text);
+    return true;
+}
+
+TDatendatei::TDatendatei(const QString& AFilename)
+    : FStore(LineStore::empty()), FFileOrder(noLines()), FSorted(noLines()),
+      FRetry(std::make_shared<TRetryPolicy>(TRetryPolicy::Default())) {
+    if (!AFilename.isEmpty())
+        LoadFile(AFilename);
+}
+
+void TDatendatei::Clear() {
+    FFilename.clear();
+    FFileDateTime = 0;
+    FTitel.clear();
+    FStore = LineStore::empty();
+    FFileOrder = noLines();
+    FSorted = noLines();
+    IsUpdated = false;
+    LastErrorString.clear();
+}
+
+void TDatendatei::Assign(const TDatendatei* ADatendatei) {
+    Clear();
+    if (!ADatendatei)
+        return;
+    // Everything below is immutable and shared: a copy costs nothing.
+    FFilename = ADatendatei->FFilename;
+    FFileDateTime = ADatendatei->FFileDateTime;
+    FTitel = ADatendatei->FTitel;
+    FStore = ADatendatei->FStore;
+    FFileOrder = ADatendatei->FFileOrder;
+    FSorted = ADatendatei->FSorted;
+    IsUpdated = ADatendatei->IsUpdated;
+}
+
+bool TDatendatei::LoadFile(const QString& AFilenameRef) {
+    // A copy: the caller may pass this object's own Filename, which Clear empties.
+    const QString AFilename = AFilenameRef;
+    if (!DurableFile::IsFile(AFilename)) {
+        LastErrorString = QStringLiteral("Die Datendatei \"%1\" existiert nicht!").arg(AFilename);
+        return false;
+    }
+    std::optional<ParsedDataFile> parsed = readDataFile(AFilename);
+    if (!parsed) {
+        LastErrorString =
+            QStringLiteral("Die Datendatei \"%1\" konnte nicht geladen werden!").arg(AFilename);
+        return false;
+    }
+    Clear();
+    FFileDateTime = DurableFile::ModificationTime(AFilename);
+    FFilename = AFilename;
+    FTitel = std::move(parsed->Titel);
+    FStore = std::move(parsed->Store);
+    FFileOrder = std::make_shared<const std::vector<LineId>>(std::move(parsed->FileOrder));
+    FSorted = std::make_shared<const std::vector<LineId>>(std::move(parsed->Sorted));
+    return true;
+}
+
+bool TDatendatei::writeTo(const ByteSink& sink) const {
+    const QByteArray titel = FTitel.toUtf8();
+    bool fits = FitsWindows1252Utf8(bytesOf(titel));
+    if (fits)
+        FStore->forEachLine(
+            [&](LineId line) { fits = fits && FitsWindows1252Utf8(FStore->lineText(line)); });
+
+    std::string buffer;
+    constexpr std::size_t Chunk = 1 << 20;
+    buffer.reserve(Chunk + 4096);
+    bool ok = true;
+    const auto put = [&](std::string_view utf8) {
+        if (fits)
+            appendWindows1252(utf8, buffer);
+        else
+            buffer.append(utf8);
+        buffer.append("\r\n");
+        if (buffer.size() >= Chunk) {
+            ok = ok && sink(buffer);
+            buffer.clear();
+        }
+    };
+    if (!fits)
+        buffer.append("\xEF\xBB\xBF");
+    put(bytesOf(titel));
+    FStore->forEachLine([&](LineId line) { put(FStore->lineText(line)); });
+    return ok && sink(buffer);
+}
+
+bool TDatendatei::SaveFile() {
+    const QString backup = DurableFile::ChangeExtension(FFilename, QStringLiteral(".bak"));
+    const SaveResult result = DurableFile::SaveWithBackup(
+        FFilename, backup, [this](const ByteSink& sink) { return writeTo(sink); }, *FRetry);
+    switch (result) {
+    case SaveResult::BackupFailed:
+        LastErrorString =
+            QStringLiteral("Die Backupdatei \"%1\" konnte nicht gespeichert werden!").arg(backup);
+        return false;
+    case SaveResult::WriteFailed:
+        LastErrorString =
+            QStringLiteral("Die Datendatei \"%1\" konnte nicht gespeichert werden!").arg(FFilename);
+        return false;
+    case SaveResult::Saved:
+        break;
+    }
+    if (const std::int64_t time = DurableFile::ModificationTime(FFilename))
+        FFileDateTime = time;
+    return true;
+}
+
+std::int32_t TDatendatei::findLower(std::string_view lower) const {
+    if (lower.empty())
+        return -1;
+    std::string needle(lower);
+    needle.push_back('\n');
+    for (const auto& block : FStore->blocks()) {
+        const std::string_view data = block->icData();
+        const std::uint32_t* starts = block->icStarts();
+        std::size_t from = 0;
+        while (from < data.size()) {
+            const std::size_t hit = FindBytes(data.substr(from), needle);
+            if (hit == std::string_view::npos)
+                break;
+            const std::size_t pos = from + hit;
+            // The hit counts only when it is a whole slot's text.
+            const std::uint32_t* s = std::upper_bound(starts, starts + block->count() + 1,
+                                                      static_cast<std::uint32_t>(pos)) -
+                                     1;
+            const std::uint32_t local = static_cast<std::uint32_t>(s - starts);
+            if (*s == pos && starts[local + 1] - *s == needle.size()) {
+                if (const auto line = FStore->lineOfSlot(block->firstSlot() + local)) {
+                    const auto it = std::lower_bound(FFileOrder->begin(), FFileOrder->end(), *line);
+                    if (it != FFileOrder->end() && *it == *line)
+                        return static_cast<std::int32_t>(it - FFileOrder->begin());
+                }
+            }
+            // Continue at the next slot: this one cannot hold a second whole match.
+            from = starts[local + 1];
+        }
+    }
+    return -1;
+}
+
+std::int32_t TDatendatei::IndexOf(const QString& S) const {
+    return findLower(lowerUtf8(S));
+}
+
+std::int32_t TDatendatei::IndexOf(const TDatensatz& Datensatz) const {
+    const QByteArray lower = Datensatz.TextIgnoreCase.toUtf8();
+    return findLower(bytesOf(lower));
+}
+
+std::int32_t TDatendatei::sortedInsertPosition(std::string_view cs) const {
+    const auto it = std::lower_bound(FSorted->begin(), FSorted->end(), cs,
+                                     [this](LineId line, std::string_view text) {
+                                         return CompareUtf16Order(FStore->entryCs(line), text) < 0;
+                                     });
+    return static_cast<std::int32_t>(it - FSorted->begin());
+}
+
+std::int32_t TDatendatei::sortedPositionOf(LineId line) const {
+    return sortedInsertPosition(FStore->entryCs(line));
+}
+
+bool TDatendatei::New(const QString& NewText) {
+    TDatensatz entry;
+    if (!entry.SetData(NewText, LineCount()))
+        return false;
+    if (IndexOf(NewText) >= 0)
+        return false;
+    LineId line;
+    auto store = FStore->withNewLine(NewText, &line);
+
+    auto fileOrder = std::make_shared<std::vector<LineId>>();
+    fileOrder->reserve(FFileOrder->size() + 1);
+    fileOrder->assign(FFileOrder->begin(), FFileOrder->end());
+    fileOrder->push_back(line);
+
+    const std::int32_t at = sortedInsertPosition(store->entryCs(line));
+    auto sorted = std::make_shared<std::vector<LineId>>();
+    sorted->reserve(FSorted->size() + 1);
+    sorted->assign(FSorted->begin(), FSorted->begin() + at);
+    sorted->push_back(line);
+    sorted->insert(sorted->end(), FSorted->begin() + at, FSorted->end());
+
+    FStore = std::move(store);
+    FFileOrder = std::move(fileOrder);
+    FSorted = std::move(sorted);
+    return true;
+}
+
+bool TDatendatei::Change(const QString& FindText, const QString& NewText) {
+    if (NewText == FindText)
+        return false;
+    const std::int32_t k = IndexOf(FindText);
+    if (k < 0)
+        return false;
+    // An entry never becomes blank: such a line would no longer be an entry.
+    if (TrimText(NewText).isEmpty())
+        return false;
+    const std::int32_t other = IndexOf(NewText);
+    if (other >= 0 && other != k)
+        return false;
+
+    const LineId line = (*FFileOrder)[static_cast<std::size_t>(k)];
+    const std::int32_t from = sortedPositionOf(line);
+    auto store = FStore->withChangedLine(line, NewText);
+
+    // The file-order array holds the same lines: only the sorted one changes.
+    std::vector<LineId> rest;
+    auto sorted = std::make_shared<std::vector<LineId>>();
+    sorted->reserve(FSorted->size());
+    sorted->assign(FSorted->begin(), FSorted->begin() + from);
+    sorted->insert(sorted->end(), FSorted->begin() + from + 1, FSorted->end());
+    const std::string_view text = store->entryCs(line);
+    const auto at =
+        std::lower_bound(sorted->begin(), sorted->end(), text, [&](LineId l, std::string_view t) {
+            return CompareUtf16Order(store->entryCs(l), t) < 0;
+        });
+    sorted->insert(at, line);
+
+    FStore = std::move(store);
+    FSorted = std::move(sorted);
+    return true;
+}
+
+bool TDatendatei::Delete(const QString& S) {
+    const std::int32_t k = IndexOf(S);
+    if (k < 0)
+        return false;
+    const LineId line = (*FFileOrder)[static_cast<std::size_t>(k)];
+    const std::int32_t s = sortedPositionOf(line);
+
+    auto fileOrder = std::make_shared<std::vector<LineId>>();
+    fileOrder->reserve(FFileOrder->size() - 1);
+    fileOrder->assign(FFileOrder->begin(), FFileOrder->begin() + k);
+    fileOrder->insert(fileOrder->end(), FFileOrder->begin() + k + 1, FFileOrder->end());
+    auto sorted = std::make_shared<std::vector<LineId>>();
+    sorted->reserve(FSorted->size() - 1);
+    sorted->assign(FSorted->begin(), FSorted->begin() + s);
+    sorted->insert(sorted->end(), FSorted->begin() + s + 1, FSorted->end());
+
+    FStore = FStore->withoutLine(line);
+    FFileOrder = std::move(fileOrder);
+    FSorted = std::move(sorted);
+    return true;
+}
+
+bool TDatendatei::SetTitel(const QString& ATitel, bool IsNewTitel) {
+    if (!IsNewTitel) {
+        FTitel = ATitel;
+        return false;
+    }
+    const QString old = TrimText(FTitel);
+    FTitel = ATitel;
+    return old.isEmpty() ? false : New(old);
+}
+
+bool TDatendatei::Update() {
+    if (!FFilename.isEmpty() && !DurableFile::Exists(FFilename)) {
+        Clear();
+        IsUpdated = true;
+        return true;
+    }
+    const std::int64_t time = DurableFile::ModificationTime(FFilename);
+    if (time == FFileDateTime)
+        return false;
+    TDatendatei copy;
+    copy.Assign(this);
+    if (!LoadFile(FFilename))
+        return false;
+    const bool same = copy.FTitel == FTitel && sameLines(copy);
+    IsUpdated = !same;
+    return !same;
+}
+
+TDatensatzDynArray TDatendatei::GetList(bool ASortList) const {
+    return TDatensatzDynArray(FStore, ASortList ? FSorted : FFileOrder);
+}
+
+TDatensatz TDatendatei::Items(std::int32_t Index) const {
+    if (Index < 0 || Index >= Count()) {
+        TDatensatz none;
+        none.Index = 0;
+        return none;
+    }
+    return GetList(SortList)[Index];
+}
+
+QString TDatendatei::TitelCheckString() const {
+    return FTitel.isEmpty() ? QStringLiteral("(Kein Titel)") : FTitel;
+}
+
+QString TDatendatei::GetItemString(const QString& Stern) const {
+    return Stern + TitelCheckString() + QStringLiteral(" (") + QString::number(Count()) +
+           QStringLiteral(")");
+}
+
+QString TDatendatei::Line(std::int32_t Index) const {
+    if (Index < 0 || Index >= LineCount())
+        return {};
+    const std::string_view text =
+        FStore->lineText(FStore->lineAt(static_cast<std::uint32_t>(Index)));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString TDatendatei::LinesText() const {
+    std::string all;
+    FStore->forEachLine([&](LineId line) {
+        all.append(FStore->lineText(line));
+        all.append("\r\n");
+    });
+    return QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
+}
+
+bool TDatendatei::sameLines(const TDatendatei& other) const {
+    if (FStore == other.FStore)
+        return true;
+    if (LineCount() != other.LineCount())
+        return false;
+    std::vector<std::string_view> mine;
+    mine.reserve(static_cast<std::size_t>(LineCount()));
+    FStore->forEachLine([&](LineId line) { mine.push_back(FStore->lineText(line)); });
+    std::size_t i = 0;
+    bool same = true;
+    other.FStore->forEachLine(
+        [&](LineId line) { same = same && mine[i++] == other.FStore->lineText(line); });
+    return same;
+}
+
+bool TDatendatei::Ident(const TDatendatei& Datendatei) const {
+    return FTitel == Datendatei.FTitel && sameLines(Datendatei);
+}
+
+void TDatendatei::SetRetryPolicy(std::shared_ptr<const TRetryPolicy> APolicy) {
+    FRetry = APolicy ? std::move(APolicy) : std::make_shared<TRetryPolicy>(TRetryPolicy::Default());
+}
+
+} // namespace Kelvaro

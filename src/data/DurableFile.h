@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Writing user files so that a crash or a full disk never leaves the user without a
+// complete copy: the ".bak" copy is on disk before the file itself is rewritten, and
+// the rewritten file is on disk before the save reports success.
+namespace Kelvaro {
+
+// How often and how patiently a save is tried: a virus scanner, a backup tool or an
+// editor may hold the file for a moment.
+struct TRetryPolicy {
+    int Attempts = 101;
+    std::chrono::milliseconds Pause{10};
+    // Waits between attempts; tests replace it to count the pauses.
+    std::function<void(std::chrono::milliseconds)> Sleep;
+
+    static const TRetryPolicy& Default();
+    void pause() const;
+};
+
+// Receives the bytes of a file in pieces.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+// Produces a file's bytes into a sink; false when the sink failed.
+using FileWriter = std::function<bool(const ByteSink& sink)>;
+
+enum class SaveResult { Saved, BackupFailed, WriteFailed };
+
+namespace DurableFile {
+
+bool IsFile(const QString& path);       // an existing file (links followed), not a folder
+bool Exists(const QString& path);       // anything by that name
+bool MakeWritable(const QString& path); // gives the owner write permission
+// Last-write time in nanoseconds since 1970 (links followed); 0 when it cannot be read.
+std::int64_t ModificationTime(const QString& path);
+// "Telefon.txt" gives "Telefon.bak": the extension replaced, or added when there is none.
+QString ChangeExtension(const QString& path, const QString& extension);
+// Copies a file and flushes the copy to disk.
+bool CopyFile(const QString& from, const QString& to);
+// Creates or truncates path (following a link to its target), writes, flushes.
+bool WriteFile(const QString& path, const FileWriter& writer);
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadFile(const QString& path, QByteArray& bytes);
+
+// The save scheme of every user file: when the file exists, make it and its backup
+// writable and copy it to backupPath; then write the file. Each step is tried as the
+// policy says. A failed backup stops the save before the file is touched.
+SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
+                          const TRetryPolicy& retry);
+
+} // namespace DurableFile
+} // namespace Kelvaro

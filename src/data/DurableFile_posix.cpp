@@ -1,0 +1,196 @@
+#include "data/DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kelvaro {
+
+const TRetryPolicy& TRetryPolicy::Default() {
+    static const TRetryPolicy policy;
+    return policy;
+}
+
+void TRetryPolicy::pause() const {
+    if (Sleep)
+        Sleep(Pause);
+    else
+        std::this_thread::sleep_for(Pause);
+}
+
+namespace DurableFile {
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd) : FFd(fd) {}
+    ~Fd() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return FFd; }
+    bool ok() const { return FFd >= 0; }
+    // Closing can report a failed write-back; the caller must hear of it.
+    bool close() {
+        const int fd = FFd;
+        FFd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new directory entry is durable only when its folder is flushed too.
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = native(QFileInfo(path).absolutePath());
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.ok())
+        ::fsync(dir.get());
+}
+
+template <typename Step> bool retry(const TRetryPolicy& policy, Step step) {
+    for (int attempt = 1; attempt <= policy.Attempts; ++attempt) {
+        if (step())
+            return true;
+        if (attempt < policy.Attempts)
+            policy.pause();
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsFile(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Exists(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0;
+}
+
+bool MakeWritable(const QString& path) {
+    struct stat st {};
+    const QByteArray p = native(path);
+    if (::stat(p.constData(), &st) != 0)
+        return false;
+    if (st.st_mode & S_IWUSR)
+        return true;
+    return ::chmod(p.constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+std::int64_t ModificationTime(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(native(path).constData(), &st) != 0)
+        return 0;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+QString ChangeExtension(const QString& path, const QString& extension) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot > slash)
+        return path.left(dot) + extension;
+    return path + extension;
+}
+
+bool CopyFile(const QString& from, const QString& to) {
+    Fd in(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.ok())
+        return false;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const bool existed = Exists(to);
+    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out.ok())
+        return false;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
+            return false;
+    }
+    if (::fsync(out.get()) != 0 || !out.close())
+        return false;
+    if (!existed)
+        syncFolderOf(to);
+    return true;
+}
+
+bool WriteFile(const QString& path, const FileWriter& writer) {
+    const bool existed = Exists(path);
+    Fd out(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out.ok())
+        return false;
+    const int fd = out.get();
+    const bool written =
+        writer([fd](std::string_view bytes) { return writeAll(fd, bytes.data(), bytes.size()); });
+    if (!written || ::fsync(fd) != 0 || !out.close())
+        return false;
+    if (!existed)
+        syncFolderOf(path);
+    return true;
+}
+
+bool ReadFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
+                          const TRetryPolicy& retryPolicy) {
+    if (Exists(path)) {
+        MakeWritable(path);
+        if (Exists(backupPath))
+            MakeWritable(backupPath);
+        if (!retry(retryPolicy, [&] { return CopyFile(path, backupPath); }))
+            return SaveResult::BackupFailed;
+    }
+    if (!retry(retryPolicy, [&] { return WriteFile(path, writer); }))
+        return SaveResult::WriteFailed;
+    return SaveResult::Saved;
+}
+
+} // namespace DurableFile
+} // namespace Kelvaro

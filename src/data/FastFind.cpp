@@ -1,0 +1,100 @@
+#include "data/FastFind.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELVARO_X86 1
+#endif
+
+namespace Kelvaro {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+std::size_t findScalar(const char* hay, std::size_t n, const char* needle, std::size_t m,
+                       std::size_t from) {
+    const std::string_view h(hay, n);
+    return h.find(std::string_view(needle, m), from);
+}
+
+#ifdef KELVARO_X86
+
+std::size_t findSse2(const char* hay, std::size_t n, const char* needle, std::size_t m) {
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    std::size_t i = 0;
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0)
+                return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return findScalar(hay, n, needle, m, i);
+}
+
+__attribute__((target("avx2"))) std::size_t findAvx2(const char* hay, std::size_t n,
+                                                     const char* needle, std::size_t m) {
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    std::size_t i = 0;
+    // Two blocks per round keep both load ports busy on long texts.
+    for (; i + m - 1 + 64 <= n; i += 64) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32));
+        const __m256i b1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32 + m - 1));
+        const __m256i e0 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
+        const __m256i e1 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
+        std::uint64_t mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1)))
+             << 32);
+        while (mask) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mask));
+            if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0)
+                return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return findScalar(hay, n, needle, m, i);
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+#endif
+
+} // namespace
+
+std::size_t FindBytes(std::string_view hay, std::string_view needle) {
+    const std::size_t n = hay.size(), m = needle.size();
+    if (m == 0)
+        return 0;
+    if (m > n)
+        return npos;
+    if (m == 1) {
+        const void* p = std::memchr(hay.data(), needle[0], n);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : npos;
+    }
+#ifdef KELVARO_X86
+    if (haveAvx2())
+        return findAvx2(hay.data(), n, needle.data(), m);
+    return findSse2(hay.data(), n, needle.data(), m);
+#else
+    return findScalar(hay.data(), n, needle.data(), m, 0);
+#endif
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,528 @@
+#include "data/LineStore.h"
+
+#include "data/TextCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Kelvaro {
+
+// Builds text blocks; the only code that writes into them.
+class LineStoreBuilder {
+public:
+    static std::shared_ptr<TextBlock> makeBlock(SlotId first, std::uint32_t count,
+                                                std::size_t csCapacity, std::size_t icCapacity) {
+        auto block = std::make_shared<TextBlock>();
+        block->FFirstSlot = first;
+        block->FCount = count;
+        block->FCs = BigBuffer(csCapacity);
+        block->FIc = BigBuffer(icCapacity);
+        block->FCsStart = BigArray<std::uint32_t>(count + 1);
+        block->FIcStart = BigArray<std::uint32_t>(count + 1);
+        return block;
+    }
+    static bool valid(const TextBlock& b) {
+        return b.FCs.valid() && b.FIc.valid() && b.FCsStart.valid() && b.FIcStart.valid();
+    }
+    static BigBuffer& cs(TextBlock& b) { return b.FCs; }
+    static BigBuffer& ic(TextBlock& b) { return b.FIc; }
+    static BigArray<std::uint32_t>& csStart(TextBlock& b) { return b.FCsStart; }
+    static BigArray<std::uint32_t>& icStart(TextBlock& b) { return b.FIcStart; }
+    static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
+    static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
+    static LineStore& mut(LineStore& s) { return s; }
+    static std::shared_ptr<LineStore> copy(const LineStore& s) {
+        return std::make_shared<LineStore>(s);
+    }
+    static void setBlocks(LineStore& s, std::shared_ptr<const TextBlock> block, std::uint32_t n) {
+        s.FBlocks = {std::move(block)};
+        s.FLoadedCount = n;
+        s.FNextId = n;
+    }
+};
+
+namespace {
+
+using B = LineStoreBuilder;
+
+std::size_t trimmedBounds(std::string_view s, std::size_t* begin) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    *begin = b;
+    return e - b;
+}
+
+// Lower-case and upper-case ASCII in one table: the common case of the hot loops.
+struct AsciiLower {
+    unsigned char t[128];
+    constexpr AsciiLower() : t() {
+        for (int i = 0; i < 128; ++i)
+            t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    }
+};
+constexpr AsciiLower asciiLower;
+
+std::size_t utf8Encode(char32_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (ch >> 6));
+        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (ch >> 12));
+    out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 3;
+}
+
+char32_t utf8Decode(const unsigned char*& p) {
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    if (c < 0xE0) {
+        const char32_t ch = ((c & 0x1F) << 6) | (p[0] & 0x3F);
+        p += 1;
+        return ch;
+    }
+    if (c < 0xF0) {
+        const char32_t ch = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+        p += 2;
+        return ch;
+    }
+    const char32_t ch =
+        ((c & 0x07) << 18) | ((p[0] & 0x3F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    p += 3;
+    return ch;
+}
+
+// Writes the text of one line (UTF-8 or Windows-1252 input) as UTF-8 and in lower case.
+// Returns the bytes written to cs and ic.
+template <bool Utf8>
+void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic) {
+    while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            std::memcpy(cs, p, 8);
+            // Upper-case letters A..Z get bit 5 set; everything else stays.
+            const std::uint64_t heptets = word & 0x7F7F7F7F7F7F7F7Full;
+            const std::uint64_t geA = heptets + 0x3F3F3F3F3F3F3F3Full; // >= 'A' sets bit 7
+            const std::uint64_t gtZ = heptets + 0x2525252525252525ull; // > 'Z' sets bit 7
+            const std::uint64_t upper = geA & ~gtZ & 0x8080808080808080ull;
+            const std::uint64_t lowered = word | (upper >> 2);
+            std::memcpy(ic, &lowered, 8);
+            p += 8, cs += 8, ic += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *cs++ = static_cast<char>(c);
+            *ic++ = static_cast<char>(asciiLower.t[c]);
+            ++p;
+            continue;
+        }
+        char32_t ch;
+        if constexpr (Utf8) {
+            const unsigned char* start = p;
+            ch = utf8Decode(p);
+            std::memcpy(cs, start, static_cast<std::size_t>(p - start));
+            cs += p - start;
+        } else {
+            ch = Cp1252ToUnicode(c);
+            cs += utf8Encode(ch, cs);
+            ++p;
+        }
+        ic += WriteLowerCaseUtf8(ch, ic);
+    }
+}
+
+std::uint64_t hashBytes(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// UTF-16 order from UTF-8 bytes: the lead bytes of characters beyond U+FFFF (F0..F4)
+// must sort before those of U+E000..U+FFFF (EE, EF). Continuation bytes never reach EE.
+inline unsigned char orderByte(unsigned char c) {
+    if (c < 0xEE)
+        return c;
+    if (c >= 0xF0)
+        return static_cast<unsigned char>(c - 2); // F0..F4 -> EE..F2
+    return static_cast<unsigned char>(c + 5);     // EE, EF -> F3, F4
+}
+
+std::uint64_t sortKey(std::string_view s) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (i < s.size())
+            key |= orderByte(static_cast<unsigned char>(s[i]));
+    }
+    return key;
+}
+
+} // namespace
+
+int CompareUtf16Order(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const std::size_t at = [&] {
+        const void* pa = a.data();
+        const void* pb = b.data();
+        if (n == 0 || std::memcmp(pa, pb, n) == 0)
+            return n;
+        std::size_t i = 0;
+        while (a[i] == b[i])
+            ++i;
+        return i;
+    }();
+    if (at == n)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    const unsigned char x = orderByte(static_cast<unsigned char>(a[at]));
+    const unsigned char y = orderByte(static_cast<unsigned char>(b[at]));
+    return x < y ? -1 : 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// TextBlock
+
+std::shared_ptr<const TextBlock> TextBlock::fromEdit(SlotId slot, const QString& rawText) {
+    const QByteArray raw = rawText.toUtf8();
+    std::size_t b = 0;
+    const std::size_t len = trimmedBounds(std::string_view(raw.data(), raw.size()), &b);
+    std::string lower;
+    AppendLowerCaseUtf8(std::string_view(raw.data() + b, len), lower);
+    auto block = B::makeBlock(slot, 1, len + 1, lower.size() + 1);
+    std::memcpy(B::cs(*block).data(), raw.data() + b, len);
+    B::cs(*block).data()[len] = '\n';
+    std::memcpy(B::ic(*block).data(), lower.data(), lower.size());
+    B::ic(*block).data()[lower.size()] = '\n';
+    B::csStart(*block)[0] = 0;
+    B::csStart(*block)[1] = static_cast<std::uint32_t>(len + 1);
+    B::icStart(*block)[0] = 0;
+    B::icStart(*block)[1] = static_cast<std::uint32_t>(lower.size() + 1);
+    if (len != static_cast<std::size_t>(raw.size()))
+        B::setRaw(*block, std::string(raw.data(), raw.size()));
+    return block;
+}
+
+// ---------------------------------------------------------------------------------------
+// LineStore
+
+std::shared_ptr<const LineStore> LineStore::empty() {
+    static const std::shared_ptr<const LineStore> none = std::make_shared<LineStore>();
+    return none;
+}
+
+const TextBlock& LineStore::blockOf(SlotId slot, std::uint32_t* local) const {
+    // The loaded block comes first and holds almost every slot.
+    if (!FBlocks.empty() && slot < FBlocks[0]->firstSlot() + FBlocks[0]->count()) {
+        *local = slot - FBlocks[0]->firstSlot();
+        return *FBlocks[0];
+    }
+    auto it = std::upper_bound(FBlocks.begin(), FBlocks.end(), slot,
+                               [](SlotId s, const auto& b) { return s < b->firstSlot(); });
+    const TextBlock& b = **(it - 1);
+    *local = slot - b.firstSlot();
+    return b;
+}
+
+SlotId LineStore::slotOf(LineId line) const {
+    if (FOverrides.empty())
+        return line;
+    auto it = std::lower_bound(FOverrides.begin(), FOverrides.end(), line,
+                               [](const auto& o, LineId l) { return o.first < l; });
+    return it != FOverrides.end() && it->first == line ? it->second : line;
+}
+
+std::string_view LineStore::cs(SlotId slot) const {
+    std::uint32_t local;
+    return blockOf(slot, &local).cs(local);
+}
+
+std::string_view LineStore::ic(SlotId slot) const {
+    std::uint32_t local;
+    return blockOf(slot, &local).ic(local);
+}
+
+std::string_view LineStore::lineText(LineId line) const {
+    std::uint32_t local;
+    return blockOf(slotOf(line), &local).raw(local);
+}
+
+bool LineStore::isDeleted(LineId line) const {
+    return std::binary_search(FDeleted.begin(), FDeleted.end(), line);
+}
+
+std::int32_t LineStore::positionOf(LineId line) const {
+    std::size_t rank = line;
+    if (line >= FLoadedCount)
+        rank = FLoadedCount +
+               static_cast<std::size_t>(std::lower_bound(FAppended.begin(), FAppended.end(), line) -
+                                        FAppended.begin());
+    if (!FDeleted.empty())
+        rank -= static_cast<std::size_t>(std::lower_bound(FDeleted.begin(), FDeleted.end(), line) -
+                                         FDeleted.begin());
+    return static_cast<std::int32_t>(rank);
+}
+
+LineId LineStore::lineAt(std::uint32_t position) const {
+    const auto idAt = [&](std::size_t v) -> LineId {
+        return v < FLoadedCount ? static_cast<LineId>(v) : FAppended[v - FLoadedCount];
+    };
+    if (FDeleted.empty())
+        return idAt(position);
+    // v = position + (deleted ids up to id(v)) has one fixed point: the wanted line.
+    std::size_t v = position;
+    for (;;) {
+        const std::size_t deleted = static_cast<std::size_t>(
+            std::upper_bound(FDeleted.begin(), FDeleted.end(), idAt(v)) - FDeleted.begin());
+        const std::size_t next = position + deleted;
+        if (next == v)
+            return idAt(v);
+        v = next;
+    }
+}
+
+std::optional<LineId> LineStore::lineOfSlot(SlotId slot) const {
+    if (!FOverrideSlots.empty()) {
+        auto it = std::lower_bound(FOverrideSlots.begin(), FOverrideSlots.end(), slot,
+                                   [](const auto& o, SlotId s) { return o.first < s; });
+        if (it != FOverrideSlots.end() && it->first == slot)
+            return it->second;
+        // A slot that was a line's own text until the line was changed is dead.
+        auto o = std::lower_bound(FOverrides.begin(), FOverrides.end(), slot,
+                                  [](const auto& ov, LineId l) { return ov.first < l; });
+        if (o != FOverrides.end() && o->first == slot)
+            return std::nullopt;
+    }
+    // Slots of a line's own first text carry the line's id; slots made for changes that
+    // were changed again are not lines.
+    if (slot < FLoadedCount || std::binary_search(FAppended.begin(), FAppended.end(), slot))
+        return slot;
+    return std::nullopt;
+}
+
+std::shared_ptr<const LineStore> LineStore::withNewLine(const QString& rawText,
+                                                        LineId* newLine) const {
+    auto s = B::copy(*this);
+    const LineId id = s->FNextId++;
+    s->FBlocks.push_back(TextBlock::fromEdit(id, rawText));
+    s->FAppended.push_back(id);
+    if (newLine)
+        *newLine = id;
+    return s;
+}
+
+std::shared_ptr<const LineStore> LineStore::withChangedLine(LineId line,
+                                                            const QString& rawText) const {
+    auto s = B::copy(*this);
+    const SlotId slot = s->FNextId++;
+    s->FBlocks.push_back(TextBlock::fromEdit(slot, rawText));
+    auto o = std::lower_bound(s->FOverrides.begin(), s->FOverrides.end(), line,
+                              [](const auto& ov, LineId l) { return ov.first < l; });
+    if (o != s->FOverrides.end() && o->first == line) {
+        const SlotId old = o->second;
+        o->second = slot;
+        auto r = std::lower_bound(s->FOverrideSlots.begin(), s->FOverrideSlots.end(), old,
+                                  [](const auto& ov, SlotId x) { return ov.first < x; });
+        s->FOverrideSlots.erase(r);
+    } else {
+        s->FOverrides.insert(o, {line, slot});
+    }
+    // New slot ids are the largest so far: the reverse list stays sorted.
+    s->FOverrideSlots.push_back({slot, line});
+    return s;
+}
+
+std::shared_ptr<const LineStore> LineStore::withoutLine(LineId line) const {
+    auto s = B::copy(*this);
+    s->FDeleted.insert(std::lower_bound(s->FDeleted.begin(), s->FDeleted.end(), line), line);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing a whole data file
+
+namespace {
+
+// Finds the end of the line starting at p: the next CR or LF.
+const char* lineEnd(const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // A byte is CR or LF when it equals 0x0D or 0x0A; both are below 0x0E, so first
+        // find bytes below 0x0E cheaply and check them one by one.
+        const std::uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+        if (low) {
+            const char* q = p + (__builtin_ctzll(low) >> 3);
+            for (; q < p + 8; ++q)
+                if (*q == '\n' || *q == '\r')
+                    return q;
+        }
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+template <bool Utf8> std::optional<ParsedDataFile> parse(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    ParsedDataFile result;
+    result.Store = LineStore::empty();
+
+    // Title.
+    const char* e = lineEnd(p, end);
+    {
+        std::size_t b;
+        const std::size_t len = trimmedBounds(std::string_view(p, e - p), &b);
+        if constexpr (Utf8) {
+            result.Titel = QString::fromUtf8(p + b, static_cast<qsizetype>(len));
+        } else {
+            result.Titel.resize(static_cast<qsizetype>(len));
+            for (std::size_t i = 0; i < len; ++i)
+                result.Titel[static_cast<qsizetype>(i)] =
+                    QChar(Cp1252ToUnicode(static_cast<unsigned char>(p[b + i])));
+        }
+    }
+    const auto skipBreak = [&](const char* q) {
+        if (q < end && *q == '\r')
+            return (q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
+        return q < end ? q + 1 : q;
+    };
+    p = skipBreak(e);
+    if (p >= end)
+        return result;
+
+    // An upper bound of the line count sizes the slot arrays; the text buffers are
+    // reserved for the worst case and give back what they did not need.
+    const std::size_t rest = static_cast<std::size_t>(end - p);
+    std::size_t maxLines = 1;
+    for (const char* q = p; q < end; ++q)
+        maxLines += (*q == '\n') | (*q == '\r');
+    const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte takes up to 3 UTF-8 bytes
+    const std::size_t csCap = rest * growth + maxLines;
+    const std::size_t icCap = rest * growth * 3 / 2 + maxLines + 16;
+    if (csCap > 0xFFFF0000ull || icCap > 0xFFFF0000ull)
+        return std::nullopt; // offsets are 32 bits
+    auto block = B::makeBlock(0, static_cast<std::uint32_t>(maxLines), csCap, icCap);
+    if (!B::valid(*block))
+        return std::nullopt;
+
+    char* const cs0 = B::cs(*block).data();
+    char* const ic0 = B::ic(*block).data();
+    char* cs = cs0;
+    char* ic = ic0;
+    std::uint32_t* csStart = B::csStart(*block).data();
+    std::uint32_t* icStart = B::icStart(*block).data();
+
+    // Duplicate test on the lower-case texts: an open-addressing table of slot + 1.
+    std::size_t tableSize = 1024;
+    while (tableSize < maxLines * 2)
+        tableSize <<= 1;
+    BigArray<std::uint32_t> table(tableSize);
+    if (!table.valid())
+        return std::nullopt;
+    std::memset(table.data(), 0, tableSize * sizeof(std::uint32_t));
+    const std::size_t mask = tableSize - 1;
+
+    std::vector<LineId> entries;
+    entries.reserve(maxLines);
+    std::uint32_t line = 0;
+    while (p < end) {
+        e = lineEnd(p, end);
+        std::size_t b;
+        const std::size_t len = trimmedBounds(std::string_view(p, e - p), &b);
+        csStart[line] = static_cast<std::uint32_t>(cs - cs0);
+        icStart[line] = static_cast<std::uint32_t>(ic - ic0);
+        const auto* from = reinterpret_cast<const unsigned char*>(p + b);
+        convertLine<Utf8>(from, from + len, cs, ic);
+        if (len > 0) {
+            const std::string_view lower(ic0 + icStart[line],
+                                         static_cast<std::size_t>(ic - ic0) - icStart[line]);
+            std::size_t h = hashBytes(lower) & mask;
+            bool duplicate = false;
+            while (table[h] != 0) {
+                const std::uint32_t other = table[h] - 1;
+                const std::string_view o(ic0 + icStart[other],
+                                         icStart[other + 1] - icStart[other] - 1);
+                if (o == lower) {
+                    duplicate = true;
+                    break;
+                }
+                h = (h + 1) & mask;
+            }
+            if (!duplicate) {
+                table[h] = line + 1;
+                entries.push_back(line);
+            }
+        }
+        *cs++ = '\n';
+        *ic++ = '\n';
+        ++line;
+        p = skipBreak(e);
+        // A line break at the very end adds no empty line.
+    }
+    csStart[line] = static_cast<std::uint32_t>(cs - cs0);
+    icStart[line] = static_cast<std::uint32_t>(ic - ic0);
+    B::setCount(*block, line);
+    B::cs(*block).shrink(static_cast<std::size_t>(cs - cs0));
+    B::ic(*block).shrink(static_cast<std::size_t>(ic - ic0));
+    B::csStart(*block).shrink(line + 1);
+    B::icStart(*block).shrink(line + 1);
+    table = BigArray<std::uint32_t>();
+
+    // Sort by the first eight bytes, then by the whole text where those are equal.
+    struct Keyed {
+        std::uint64_t key;
+        LineId line;
+    };
+    std::vector<Keyed> keyed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keyed[i] = {sortKey(block->cs(entries[i])), entries[i]};
+    const TextBlock& blk = *block;
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return CompareUtf16Order(blk.cs(a.line), blk.cs(b.line)) < 0;
+    });
+    result.Sorted.resize(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        result.Sorted[i] = keyed[i].line;
+    entries.shrink_to_fit();
+    result.FileOrder = std::move(entries);
+
+    auto store = std::make_shared<LineStore>();
+    B::setBlocks(*store, std::move(block), line);
+    result.Store = std::move(store);
+    return result;
+}
+
+} // namespace
+
+std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8) {
+    return utf8 ? parse<true>(text) : parse<false>(text);
+}
+
+} // namespace Kelvaro

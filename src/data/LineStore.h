@@ -1,0 +1,137 @@
+#pragma once
+
+#include "data/BigBuffer.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kelvaro {
+
+// Every text of a data file lives in text blocks: a "slot" is one text, held as UTF-8
+// twice — as written (trimmed) and in lower case — each followed by '\n' so that a
+// block can be scanned as a whole. Blocks never change once built; edits add small
+// blocks and new line stores that share all old blocks.
+using SlotId = std::uint32_t;
+using LineId = std::uint32_t;
+
+class TextBlock {
+public:
+    // One slot made from a text as the user typed it (New, Change): trimmed for the
+    // entry, while the line keeps the text exactly as given.
+    static std::shared_ptr<const TextBlock> fromEdit(SlotId slot, const QString& rawText);
+
+    SlotId firstSlot() const { return FFirstSlot; }
+    std::uint32_t count() const { return FCount; }
+
+    std::string_view cs(std::uint32_t local) const {
+        return {FCs.data() + FCsStart[local], FCsStart[local + 1] - FCsStart[local] - 1};
+    }
+    std::string_view ic(std::uint32_t local) const {
+        return {FIc.data() + FIcStart[local], FIcStart[local + 1] - FIcStart[local] - 1};
+    }
+    // The line as stored in the file: the trimmed text, unless an edit gave more.
+    std::string_view raw(std::uint32_t local) const {
+        return FRaw ? std::string_view(*FRaw) : cs(local);
+    }
+
+    // Whole buffers and slot starts, for scanning (count() + 1 starts each).
+    std::string_view csData() const { return {FCs.data(), FCsStart[FCount]}; }
+    std::string_view icData() const { return {FIc.data(), FIcStart[FCount]}; }
+    const std::uint32_t* csStarts() const { return FCsStart.data(); }
+    const std::uint32_t* icStarts() const { return FIcStart.data(); }
+
+private:
+    friend class LineStoreBuilder;
+    SlotId FFirstSlot = 0;
+    std::uint32_t FCount = 0;
+    BigBuffer FCs, FIc;
+    BigArray<std::uint32_t> FCsStart, FIcStart;
+    std::optional<std::string> FRaw;
+};
+
+// The lines of one version of a data file and where their texts are. Line ids are
+// stable: the loaded lines are 0..n-1, a new line gets the next free id, a changed line
+// keeps its id and points at a new slot, a deleted line's id is remembered as gone. Ids
+// of the lines in file order therefore always ascend, and a line's position is its id
+// minus the deleted ids below it. Immutable once made.
+class LineStore {
+public:
+    std::uint32_t lineCount() const {
+        return FLoadedCount + static_cast<std::uint32_t>(FAppended.size() - FDeleted.size());
+    }
+    SlotId slotOf(LineId line) const;
+    std::string_view cs(SlotId slot) const;
+    std::string_view ic(SlotId slot) const;
+    std::string_view lineText(LineId line) const; // the line as it is written back
+    std::string_view entryCs(LineId line) const { return cs(slotOf(line)); }
+    std::string_view entryIc(LineId line) const { return ic(slotOf(line)); }
+
+    std::int32_t positionOf(LineId line) const; // position in the line list
+    LineId lineAt(std::uint32_t position) const;
+    // The line whose current text is in the slot; nullopt when no line uses it any more.
+    std::optional<LineId> lineOfSlot(SlotId slot) const;
+    bool isDeleted(LineId line) const;
+    bool hasOverrides() const { return !FOverrides.empty(); }
+
+    const std::vector<std::shared_ptr<const TextBlock>>& blocks() const { return FBlocks; }
+    std::uint32_t idLimit() const { return FNextId; } // every id is below this
+
+    template <typename F> void forEachLine(F&& f) const {
+        auto d = FDeleted.begin();
+        auto visit = [&](LineId id) {
+            while (d != FDeleted.end() && *d < id)
+                ++d;
+            if (d != FDeleted.end() && *d == id)
+                return;
+            f(id);
+        };
+        for (LineId id = 0; id < FLoadedCount; ++id)
+            visit(id);
+        for (LineId id : FAppended)
+            visit(id);
+    }
+
+    // New versions; this one stays as it is.
+    std::shared_ptr<const LineStore> withNewLine(const QString& rawText, LineId* newLine) const;
+    std::shared_ptr<const LineStore> withChangedLine(LineId line, const QString& rawText) const;
+    std::shared_ptr<const LineStore> withoutLine(LineId line) const;
+
+    static std::shared_ptr<const LineStore> empty();
+
+private:
+    friend class LineStoreBuilder;
+    const TextBlock& blockOf(SlotId slot, std::uint32_t* local) const;
+
+    std::vector<std::shared_ptr<const TextBlock>> FBlocks; // [0] holds the loaded lines
+    std::uint32_t FLoadedCount = 0;
+    std::uint32_t FNextId = 0;
+    std::vector<LineId> FAppended;                         // ascending
+    std::vector<LineId> FDeleted;                          // ascending
+    std::vector<std::pair<LineId, SlotId>> FOverrides;     // by line
+    std::vector<std::pair<SlotId, LineId>> FOverrideSlots; // by slot
+};
+
+// Result of reading a data file's text.
+struct ParsedDataFile {
+    QString Titel;
+    std::shared_ptr<const LineStore> Store;
+    std::vector<LineId> FileOrder; // entries: first line of each lower-case text
+    std::vector<LineId> Sorted;    // the same, ordered by text
+};
+
+// Splits a text into title and lines, trims them, finds the entries and sorts them.
+// utf8 false means Windows-1252 bytes. nullopt when the memory could not be had.
+std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8);
+
+// Ordinal comparison of two UTF-8 texts by their UTF-16 code units, as the entries are
+// sorted (a character beyond U+FFFF sorts before one from U+E000 to U+FFFF).
+int CompareUtf16Order(std::string_view a, std::string_view b);
+
+} // namespace Kelvaro

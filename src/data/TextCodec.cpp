@@ -1,0 +1,266 @@
+#include "data/TextCodec.h"
+
+#include "data/RtfReader.h"
+
+#include <QChar>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstring>
+
+namespace Kelvaro {
+namespace {
+
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool hasNul(QStringView text) {
+    return text.contains(QChar(u'\0'));
+}
+
+std::size_t encodeUtf8(char32_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (ch >> 6));
+        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    if (ch < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (ch >> 12));
+        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (ch >> 18));
+    out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 4;
+}
+
+// Decodes one code point of valid UTF-8 at p, advancing p.
+char32_t decodeUtf8(const unsigned char*& p) {
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    if (c < 0xE0) {
+        const char32_t ch = ((c & 0x1F) << 6) | (p[0] & 0x3F);
+        p += 1;
+        return ch;
+    }
+    if (c < 0xF0) {
+        const char32_t ch = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+        p += 2;
+        return ch;
+    }
+    const char32_t ch =
+        ((c & 0x07) << 18) | ((p[0] & 0x3F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    p += 3;
+    return ch;
+}
+
+} // namespace
+
+char16_t Cp1252ToUnicode(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0)
+        return Cp1252High[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> UnicodeToCp1252(char32_t ch) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
+        return static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < Cp1252High.size(); ++i)
+        if (Cp1252High[i] == ch)
+            return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    bool nonAscii = false;
+    while (p < end) {
+        // Skip ASCII eight bytes at a time: most of a text file is ASCII.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        nonAscii = true;
+        int len;
+        char32_t min;
+        char32_t ch;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, min = 0x80, ch = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, min = 0x800, ch = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, min = 0x10000, ch = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < len)
+            return false;
+        for (int i = 1; i < len; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            ch = (ch << 6) | (p[i] & 0x3F);
+        }
+        if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+            return false;
+        p += len;
+    }
+    if (hasNonAscii)
+        *hasNonAscii = nonAscii;
+    return true;
+}
+
+TextEncoding DetectEncoding(QByteArrayView bytes) {
+    const auto b = [&](qsizetype i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
+    if (b(0) == 0x7B && b(1) == 0x5C && b(2) == 0x72)
+        return TextEncoding::Rtf;
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        return TextEncoding::Utf8Bom;
+    if (b(0) == 0xFF && b(1) == 0xFE)
+        return TextEncoding::Utf16LE;
+    if (b(0) == 0xFE && b(1) == 0xFF)
+        return TextEncoding::Utf16BE;
+    bool nonAscii = false;
+    if (IsValidUtf8(std::string_view(bytes.data(), bytes.size()), &nonAscii) && nonAscii)
+        return TextEncoding::Utf8;
+    return TextEncoding::Windows1252;
+}
+
+std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding* encoding) {
+    const TextEncoding enc = DetectEncoding(bytes);
+    if (encoding)
+        *encoding = enc;
+    QString text;
+    switch (enc) {
+    case TextEncoding::Rtf:
+        text = RtfToPlainText(bytes);
+        break;
+    case TextEncoding::Utf8Bom:
+        bytes = bytes.sliced(3);
+        [[fallthrough]];
+    case TextEncoding::Utf8:
+        text = QString::fromUtf8(bytes);
+        break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        if (bytes.size() % 2 != 0)
+            return std::nullopt;
+        QStringDecoder decoder(enc == TextEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                            : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        text = decoder.decode(bytes.sliced(2));
+        if (decoder.hasError())
+            return std::nullopt;
+        break;
+    }
+    case TextEncoding::Windows1252: {
+        text.resize(bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
+        break;
+    }
+    }
+    if (hasNul(text))
+        return std::nullopt;
+    return text;
+}
+
+std::size_t WriteLowerCaseUtf8(char32_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        return 1;
+    }
+    // The one unconditional special case of the full lower-case mapping: capital I with
+    // dot above becomes i followed by a combining dot above.
+    if (ch == 0x130) {
+        out[0] = 'i';
+        return 1 + encodeUtf8(0x307, out + 1);
+    }
+    return encodeUtf8(QChar::toLower(ch), out);
+}
+
+void AppendLowerCaseUtf8(std::string_view utf8, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    char buf[8];
+    while (p < end) {
+        const char32_t ch = decodeUtf8(p);
+        out.append(buf, WriteLowerCaseUtf8(ch, buf));
+    }
+}
+
+QString LowerCase(QStringView text) {
+    return text.toString().toLower();
+}
+
+bool FitsWindows1252(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (!UnicodeToCp1252(u))
+            return false;
+    }
+    return true;
+}
+
+bool FitsWindows1252Utf8(std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if (!UnicodeToCp1252(decodeUtf8(p)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray EncodeWindows1252(QStringView text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(UnicodeToCp1252(text[i].unicode()).value_or('?'));
+    return out;
+}
+
+QByteArray EncodeTextFile(QStringView text, bool utf8WithMark) {
+    if (utf8WithMark)
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return EncodeWindows1252(text);
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reading and writing text files: byte-order marks, RTF, UTF-8 and Windows-1252.
+namespace Kelvaro {
+
+enum class TextEncoding {
+    Windows1252, // no mark, not UTF-8
+    Utf8,        // no mark, valid UTF-8 with bytes beyond ASCII
+    Utf8Bom,
+    Utf16LE,
+    Utf16BE,
+    Rtf,
+};
+
+// Windows-1252 byte to Unicode. The five bytes the code page leaves open map to the C1
+// control of the same number, as Windows does, so that every byte survives a round trip.
+char16_t Cp1252ToUnicode(unsigned char byte);
+// Unicode to a Windows-1252 byte; nullopt when the code page cannot represent it.
+std::optional<unsigned char> UnicodeToCp1252(char32_t ch);
+
+// True when bytes form valid UTF-8 (no overlong forms, no surrogates, nothing beyond
+// U+10FFFF). hasNonAscii tells whether any byte was beyond ASCII.
+bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
+
+// How a file's bytes are to be read, by its first bytes and, without a mark, its content.
+TextEncoding DetectEncoding(QByteArrayView bytes);
+
+// The text of a whole file's bytes. nullopt when the bytes cannot be decoded or the text
+// holds a NUL character: such a file is treated as unreadable so that it is never
+// overwritten with a cut-off text.
+std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding* encoding = nullptr);
+
+// The lower-case form of a text: the full Unicode mapping, equal to QString::toLower.
+QString LowerCase(QStringView text);
+// The same on UTF-8, appended to out; input must be valid UTF-8.
+void AppendLowerCaseUtf8(std::string_view utf8, std::string& out);
+// Appends the lower-case form of one code point as UTF-8 to out (at most 6 bytes),
+// returns the number of bytes written.
+std::size_t WriteLowerCaseUtf8(char32_t ch, char* out);
+
+// Writing: a text every character of which Windows-1252 can represent is written in it
+// without a mark; any other text as UTF-8 with a byte-order mark, so nothing is lost.
+bool FitsWindows1252(QStringView text);
+bool FitsWindows1252Utf8(std::string_view utf8);
+QByteArray EncodeWindows1252(QStringView text); // text must fit
+// The bytes of a whole file: lines each followed by CR LF, in the encoding above.
+QByteArray EncodeTextFile(QStringView text, bool utf8WithMark);
+
+} // namespace Kelvaro

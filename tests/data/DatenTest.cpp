@@ -1,0 +1,155 @@
+#include "data/DatenC.h"
+#include "data/SettingsC.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+namespace {
+
+QStringList names(const TDaten& daten) {
+    QStringList out;
+    for (int i = 0; i < daten.Count(); ++i)
+        out << FileNamePart(daten.Items(i).Filename());
+    return out;
+}
+
+void touchLater(const QString& path, int seconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
+                              QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST(Daten, OnlyTxtFilesOfTheFolderAreDataFiles) {
+    TempDir dir;
+    dir.write("Notizen.txt", "Notizen\r\n");
+    dir.write("a.txt", "Alpha\r\n");
+    dir.write("B.TXT", "Beta\r\n");
+    dir.write("c.txt.bak", "C\r\n");
+    dir.write("d.txt/inner.txt", "D\r\n"); // a folder named like a data file
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(names(daten), QStringList({"a.txt", "B.TXT"}));
+    EXPECT_EQ(daten.LastErrorString, "");
+    EXPECT_EQ(daten.Path(), dir.folder());
+}
+
+TEST(Daten, FolderWithoutDataFilesOrMissingFolder) {
+    TempDir dir;
+    dir.write("a.txt", "A\r\n");
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    daten.DatendateiIndex = 0;
+
+    TempDir none;
+    none.write("x.doc", "");
+    EXPECT_FALSE(daten.LoadFiles(none.folder()));
+    EXPECT_EQ(daten.Count(), 0);
+    EXPECT_EQ(daten.LastErrorString, "");
+    EXPECT_EQ(daten.DatendateiIndex, -1);
+    EXPECT_EQ(daten.Datendatei().TitelCheckString(), "(Kein Titel)");
+    EXPECT_EQ(daten.Datendatei().Count(), 0);
+
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    daten.DatendateiIndex = 0;
+    const QString missing = dir.path("gibtsnicht/");
+    EXPECT_FALSE(daten.LoadFiles(missing));
+    EXPECT_EQ(daten.LastErrorString,
+              QString("Datendateien konnten nicht vom Ordner \"%1\" geladen werden!").arg(missing));
+    EXPECT_EQ(daten.Count(), 1); // the previous list stays
+    EXPECT_EQ(daten.DatendateiIndex, 0);
+}
+
+TEST(Daten, UnreadableFileIsLeftOutWithItsMessage) {
+    TempDir dir;
+    dir.write("a.txt", "A\r\n");
+    const QString bad = dir.write("b.txt", QByteArray("B\0\0", 3));
+    TDaten daten;
+    EXPECT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(names(daten), QStringList({"a.txt"}));
+    EXPECT_EQ(daten.LastErrorString,
+              QString("Die Datendatei \"%1\" konnte nicht geladen werden!").arg(bad));
+}
+
+TEST(Daten, SortedByTitleThenPath) {
+    TempDir dir;
+    dir.write("1.txt", "beta\r\n");
+    dir.write("2.txt", "Alpha\r\n");
+    dir.write("3.txt", "\r\nx\r\n");
+    dir.write("5.txt", "alpha\r\n");
+    dir.write("4.txt", "Alpha\r\n");
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(names(daten), QStringList({"3.txt", "2.txt", "4.txt", "5.txt", "1.txt"}));
+}
+
+TEST(Daten, FindByFileNameIgnoringOnlyAsciiCase) {
+    TempDir dir;
+    dir.write("Telefon.txt", "Telefon\r\n");
+    dir.write(QString::fromUtf8("Größen.txt"), "G\r\n");
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(daten.FindDatendateiIndex("TELEFON.TXT"), daten.FindDatendateiIndex("Telefon.txt"));
+    EXPECT_GE(daten.FindDatendateiIndex("/anderer/ordner/telefon.txt"), 0);
+    EXPECT_GE(daten.FindDatendateiIndex(QString::fromUtf8("GRößEN.txt")), 0);
+    EXPECT_EQ(daten.FindDatendateiIndex(QString::fromUtf8("GRÖSSEN.txt")), -1);
+    EXPECT_EQ(daten.FindDatendateiIndex(QString::fromUtf8("grÖßen.txt")), -1);
+    EXPECT_EQ(daten.FindDatendateiIndex(""), -1);
+    EXPECT_EQ(daten.FindDatendateiIndex(dir.folder()), -1);
+    EXPECT_EQ(daten.FindDatendatei("nichts.txt"), nullptr);
+}
+
+TEST(Daten, AddKeepsTheCurrentDataFile) {
+    TempDir dir;
+    for (const char* t : {"b", "c", "d", "e", "f"})
+        dir.write(QString(t) + ".txt", QByteArray(t) + "\r\n");
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    daten.DatendateiIndex = 2;
+    TDatendatei added(dir.write("extra/a.txt", "a\r\n"));
+    daten.Add(added);
+    EXPECT_EQ(daten.Count(), 6);
+    EXPECT_EQ(daten.DatendateiIndex, 3);
+    EXPECT_EQ(FileNamePart(daten.Datendatei().Filename()), "d.txt");
+}
+
+TEST(Daten, UpdateFindsChangedDeletedAndNewFiles) {
+    TempDir dir;
+    dir.write("a.txt", "A\r\neins\r\n");
+    dir.write("b.txt", "B\r\n");
+    dir.write("c.txt", "C\r\n");
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_FALSE(daten.Update());
+
+    dir.write("a.txt", "A\r\neins\r\nzwei\r\n");
+    touchLater(dir.path("a.txt"), 5);
+    touchLater(dir.path("c.txt"), 5); // touched only
+    QFile::remove(dir.path("b.txt"));
+    dir.write("0.txt", "0\r\n");
+    EXPECT_TRUE(daten.Update());
+    EXPECT_EQ(names(daten), QStringList({"0.txt", "a.txt", "c.txt"}));
+    EXPECT_TRUE(daten.FindDatendatei("a.txt")->IsUpdated);
+    EXPECT_EQ(daten.FindDatendatei("a.txt")->Count(), 2);
+    EXPECT_FALSE(daten.FindDatendatei("c.txt")->IsUpdated);
+    daten.ClearIsUpdated();
+    EXPECT_FALSE(daten.FindDatendatei("a.txt")->IsUpdated);
+}
+
+TEST(Daten, FileDeletedBetweenListingAndLoadingIsReported) {
+    TempDir dir;
+    dir.write("a.txt", "A\r\n");
+    const QString gone = dir.path("weg.txt");
+    QFile::link(dir.path("nirgends.txt"), gone); // listed by name, but there is nothing
+    TDaten daten;
+    EXPECT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(names(daten), QStringList({"a.txt"}));
+}

@@ -1,0 +1,391 @@
+#include "data/DatendateiC.h"
+#include "data/SettingsC.h"
+#include "data/SortUtilsC.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+#include "support/Unwritable.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Kelvaro;
+
+namespace {
+
+QStringList texts(const TDatensatzDynArray& a) {
+    QStringList out;
+    for (int i = 0; i < a.size(); ++i)
+        out << a[i].TextCaseSensitive;
+    return out;
+}
+
+QList<int> indexes(const TDatensatzDynArray& a) {
+    QList<int> out;
+    for (int i = 0; i < a.size(); ++i)
+        out << a[i].Index;
+    return out;
+}
+
+QStringList lines(const TDatendatei& d) {
+    QStringList out;
+    for (int i = 0; i < d.LineCount(); ++i)
+        out << d.Line(i);
+    return out;
+}
+
+// Loads a data file written from the given bytes.
+struct Loaded {
+    TempDir dir;
+    QString path;
+    TDatendatei d;
+    explicit Loaded(const QByteArray& bytes, const QString& name = "Telefon.txt") {
+        path = dir.write(name, bytes);
+        EXPECT_TRUE(d.LoadFile(path)) << d.LastErrorString.toStdString();
+    }
+};
+
+std::shared_ptr<TRetryPolicy> countingPolicy(int* pauses) {
+    auto p = std::make_shared<TRetryPolicy>();
+    p->Sleep = [pauses](std::chrono::milliseconds) { ++*pauses; };
+    return p;
+}
+
+} // namespace
+
+TEST(Datendatei, FileFormatCases) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString titel;
+        QStringList lines;
+        QStringList fileOrder;
+        QList<int> indexes;
+    };
+    const Case cases[] = {
+        {"empty file", "", "", {}, {}, {}},
+        {"title only", "Titel\r\n", "Titel", {}, {}, {}},
+        {"case duplicates",
+         "T\r\nApfel\r\napfel\r\nAPFEL\r\n",
+         "T",
+         {"Apfel", "apfel", "APFEL"},
+         {"Apfel"},
+         {0}},
+        {"blank lines count", "T\n\nA\n  \nB", "T", {"", "A", "", "B"}, {"A", "B"}, {1, 3}},
+        {"trimming and breaks",
+         " \tT \r\n  a b\t\rc\x01\n",
+         "T",
+         {"a b", "c"},
+         {"a b", "c"},
+         {0, 1}},
+        {"final break adds no line, a blank line does",
+         "T\r\nA\r\n\r\n",
+         "T",
+         {"A", ""},
+         {"A"},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        Loaded l(c.bytes);
+        EXPECT_EQ(l.d.Titel(), c.titel) << c.name;
+        EXPECT_EQ(lines(l.d), c.lines) << c.name;
+        EXPECT_EQ(texts(l.d.GetList(false)), c.fileOrder) << c.name;
+        EXPECT_EQ(indexes(l.d.GetList(false)), c.indexes) << c.name;
+        EXPECT_EQ(l.d.Count(), c.fileOrder.size()) << c.name;
+        EXPECT_FALSE(l.d.IsUpdated);
+    }
+    Loaded empty("");
+    EXPECT_EQ(empty.d.TitelCheckString(), "(Kein Titel)");
+    EXPECT_EQ(empty.d.GetItemString("*"), "*(Kein Titel) (0)");
+}
+
+TEST(Datendatei, SortedOrderIsUtf16CodeUnitOrder) {
+    const QString beyond = QString::fromUcs4(U"\U0001F600x");
+    const QString privateUse = QString(QChar(0xE000)) + "y";
+    Loaded l(("T\n" + QString::fromUtf8("Zebra\nÄpfel\napfel\nzebra\n") + privateUse + "\n" +
+              beyond + "\n")
+                 .toUtf8());
+    // Zebra, apfel, Äpfel: capitals first, umlauts after z; U+1F600 is a surrogate pair
+    // in UTF-16 and so comes before U+E000.
+    EXPECT_EQ(texts(l.d.GetList(true)),
+              QStringList({"Zebra", "apfel", QString::fromUtf8("Äpfel"), beyond, privateUse}));
+    SortList = true;
+    EXPECT_EQ(l.d.Items(0).TextCaseSensitive, "Zebra");
+    SortList = false;
+    EXPECT_EQ(l.d.Items(0).TextCaseSensitive, "Zebra");
+    EXPECT_EQ(l.d.Items(1).TextCaseSensitive, QString::fromUtf8("Äpfel"));
+    SortList = true;
+    const TDatensatz outside = l.d.Items(5);
+    EXPECT_EQ(outside.Index, 0);
+    EXPECT_TRUE(outside.TextCaseSensitive.isEmpty());
+}
+
+TEST(Datendatei, SortAgreesWithQStringOrderOnRandomTexts) {
+    QRandomGenerator rng(11);
+    const char32_t alphabet[] = {U'a', U'B',      U'z',      U'ä',          U'Ä',          U'ß',
+                                 U'1', U'\uE000', U'\uFFFD', U'\U0001F600', U'\U00010000', U'~'};
+    QStringList all;
+    QByteArray file = "T\n";
+    for (int i = 0; i < 2000; ++i) {
+        QString s;
+        const int n = rng.bounded(1, 6);
+        for (int k = 0; k < n; ++k)
+            s += QString::fromUcs4(&alphabet[rng.bounded(12)], 1);
+        file += s.toUtf8() + "\n";
+    }
+    TempDir dir;
+    TDatendatei d(dir.write("r.txt", file));
+    std::vector<TDatensatz> plain;
+    for (int i = 0; i < d.Count(); ++i)
+        plain.push_back(d.GetList(false)[i]);
+    SortDatensatzDynArray(plain, 0, static_cast<int>(plain.size()) - 1);
+    const TDatensatzDynArray sorted = d.GetList(true);
+    ASSERT_EQ(sorted.size(), static_cast<int>(plain.size()));
+    for (int i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(sorted[i], plain[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST(Datendatei, EditsFollowTheirRules) {
+    Loaded l("Alt\r\napfel\r\nbirne\r\n\r\nkirsche\r\nbirne\r\n");
+    TDatendatei& d = l.d;
+    EXPECT_EQ(d.IndexOf("BIRNE"), 1);
+    EXPECT_EQ(d.IndexOf(" birne"), -1); // not trimmed
+
+    EXPECT_FALSE(d.New("  "));
+    EXPECT_FALSE(d.New("Apfel"));
+    EXPECT_TRUE(d.New("  Dattel "));
+    EXPECT_EQ(d.Line(5), "  Dattel "); // the line keeps the text as given
+    EXPECT_EQ(d.GetList(false)[d.IndexOf("dattel")].TextCaseSensitive, "Dattel");
+
+    EXPECT_FALSE(d.Change("apfel", "apfel"));
+    EXPECT_FALSE(d.Change("apfel", "Birne")); // another entry has that text
+    EXPECT_FALSE(d.Change("feige", "Feige"));
+    EXPECT_FALSE(d.Change("apfel", "   "));  // an entry never becomes blank
+    EXPECT_TRUE(d.Change("apfel", "Apfel")); // only the case changes: allowed
+    EXPECT_EQ(d.GetList(false)[0].Index, 0);
+    EXPECT_EQ(d.GetList(false)[0].TextCaseSensitive, "Apfel");
+
+    // The repeated line stays and becomes an entry again at the next load.
+    EXPECT_TRUE(d.Delete("birne"));
+    EXPECT_FALSE(d.Delete("feige"));
+    EXPECT_EQ(lines(d), QStringList({"Apfel", "", "kirsche", "birne", "  Dattel "}));
+    EXPECT_EQ(indexes(d.GetList(false)), QList<int>({0, 2, 4}));
+    EXPECT_EQ(texts(d.GetList(true)), QStringList({"Apfel", "Dattel", "kirsche"}));
+
+    EXPECT_FALSE(d.SetTitel("Neu", false));
+    EXPECT_EQ(d.Titel(), "Neu");
+    EXPECT_TRUE(d.SetTitel("Neuer", true)); // the old title becomes the last entry
+    EXPECT_EQ(d.Line(d.LineCount() - 1), "Neu");
+    d.SetTitel("", false);
+    EXPECT_FALSE(d.SetTitel("X", true)); // empty old title: nothing added
+
+    ASSERT_TRUE(d.SaveFile());
+    TDatendatei again(l.path);
+    EXPECT_EQ(again.Titel(), "X");
+    EXPECT_EQ(texts(again.GetList(false)),
+              QStringList({"Apfel", "kirsche", "birne", "Dattel", "Neu"}));
+}
+
+TEST(Datendatei, HandedOutArraysNeverChange) {
+    Loaded l("T\nc\na\nb\n");
+    const TDatensatzDynArray before = l.d.GetList(true);
+    const TDatensatzDynArray beforeFile = l.d.GetList(false);
+    ASSERT_TRUE(l.d.New("d"));
+    ASSERT_TRUE(l.d.Change("a", "z"));
+    ASSERT_TRUE(l.d.Delete("b"));
+    EXPECT_EQ(texts(before), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(indexes(beforeFile), QList<int>({0, 1, 2}));
+    EXPECT_EQ(texts(beforeFile), QStringList({"c", "a", "b"}));
+    EXPECT_EQ(texts(l.d.GetList(true)), QStringList({"c", "d", "z"}));
+    l.d.Clear();
+    EXPECT_EQ(texts(before), QStringList({"a", "b", "c"}));
+}
+
+TEST(Datendatei, SaveWritesWindows1252OrUtf8WithMarkAndKeepsABackup) {
+    TempDir dir;
+    const QByteArray original = "\xEF\xBB\xBFTitel\r\n" + QString::fromUtf8("Müller\r\n").toUtf8();
+    const QString path = dir.write("Telefon.txt", original);
+    TDatendatei d(path);
+    ASSERT_TRUE(d.SaveFile());
+    EXPECT_EQ(dir.read("Telefon.txt"), QByteArray("Titel\r\nM\xFCller\r\n"));
+    EXPECT_EQ(dir.read("Telefon.bak"), original);
+
+    // A character Windows-1252 lacks: the whole file goes to UTF-8 with a mark.
+    ASSERT_TRUE(d.New(QString::fromUtf8("Łukasz")));
+    ASSERT_TRUE(d.SaveFile());
+    EXPECT_EQ(dir.read("Telefon.txt"),
+              "\xEF\xBB\xBF" + QString::fromUtf8("Titel\r\nMüller\r\nŁukasz\r\n").toUtf8());
+    EXPECT_EQ(dir.read("Telefon.bak"), QByteArray("Titel\r\nM\xFCller\r\n"));
+    EXPECT_EQ(d.FileDateTime(), DurableFile::ModificationTime(path));
+}
+
+TEST(Datendatei, RtfFileBecomesItsParagraphsAndPlainTextAfterSave) {
+    TempDir dir;
+    const QString path = dir.write(
+        "r.txt", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rezepte\\par K\\'e4se\\par Brot\\par}");
+    TDatendatei d(path);
+    ASSERT_EQ(d.LastErrorString, "");
+    EXPECT_EQ(d.Titel(), "Rezepte");
+    EXPECT_EQ(texts(d.GetList(false)), QStringList({QString::fromUtf8("Käse"), "Brot"}));
+    ASSERT_TRUE(d.SaveFile());
+    EXPECT_EQ(dir.read("r.txt"), QByteArray("Rezepte\r\nK\xE4se\r\nBrot\r\n"));
+}
+
+TEST(Datendatei, ReadOnlyFileIsSavedAndLeftWritable) {
+    TempDir dir;
+    const QString path = dir.write("a.txt", "T\r\nx\r\n");
+    setReadOnly(path, true);
+    TDatendatei d(path);
+    ASSERT_TRUE(d.New("y"));
+    ASSERT_TRUE(d.SaveFile());
+    EXPECT_TRUE(QFile::permissions(path) & QFile::WriteOwner);
+    EXPECT_EQ(dir.read("a.txt"), QByteArray("T\r\nx\r\ny\r\n"));
+}
+
+TEST(Datendatei, SymbolicLinkStaysALink) {
+    TempDir dir;
+    const QString target = dir.write("ziel.txt", "T\r\nx\r\n");
+    const QString link = dir.path("link.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    TDatendatei d(link);
+    ASSERT_TRUE(d.New("y"));
+    ASSERT_TRUE(d.SaveFile());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(dir.read("ziel.txt"), QByteArray("T\r\nx\r\ny\r\n"));
+}
+
+TEST(Datendatei, UnwritableFileFailsAfterEveryAttemptAndKeepsTheBackup) {
+    TempDir dir;
+    const QString path = dir.write("a.txt", "T\r\nalt\r\n");
+    TDatendatei d(path);
+    ASSERT_TRUE(d.New("neu"));
+    Unwritable lock(path);
+    if (!lock.active())
+        GTEST_SKIP() << "cannot make a file unwritable here";
+    int pauses = 0;
+    d.SetRetryPolicy(countingPolicy(&pauses));
+    EXPECT_FALSE(d.SaveFile());
+    EXPECT_EQ(pauses, 100); // 101 attempts, a pause between each two
+    EXPECT_EQ(d.LastErrorString,
+              QString("Die Datendatei \"%1\" konnte nicht gespeichert werden!").arg(path));
+    EXPECT_EQ(dir.read("a.bak"), QByteArray("T\r\nalt\r\n"));
+    EXPECT_EQ(dir.read("a.txt"), QByteArray("T\r\nalt\r\n"));
+
+    // With the real pauses all attempts take about a second.
+    d.SetRetryPolicy(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(d.SaveFile());
+    const auto took = std::chrono::steady_clock::now() - start;
+    RecordProperty(
+        "retry_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+TEST(Datendatei, BackupThatCannotBeWrittenStopsTheSave) {
+    TempDir dir;
+    const QString path = dir.write("a.txt", "T\r\nalt\r\n");
+    dir.write("a.bak", "vorher");
+    TDatendatei d(path);
+    ASSERT_TRUE(d.New("neu"));
+    Unwritable lock(dir.path("a.bak"));
+    if (!lock.active())
+        GTEST_SKIP() << "cannot make a file unwritable here";
+    int pauses = 0;
+    d.SetRetryPolicy(countingPolicy(&pauses));
+    EXPECT_FALSE(d.SaveFile());
+    EXPECT_EQ(
+        d.LastErrorString,
+        QString("Die Backupdatei \"%1\" konnte nicht gespeichert werden!").arg(dir.path("a.bak")));
+    EXPECT_EQ(dir.read("a.txt"), QByteArray("T\r\nalt\r\n"));
+}
+
+TEST(Datendatei, BadInputEndsInTheMessageAndLeavesTheObject) {
+    TempDir dir;
+    QDir().mkpath(dir.path("ordner.txt"));
+    const QString unreadable = dir.write("zu.txt", "T\r\nx\r\n");
+    const QString binary = dir.write("bin.txt", QByteArray("T\r\n\x01\x02\0\x03", 7));
+    const QString utf16NoMark = dir.write("u16.txt", QByteArray("T\0\r\0\n\0x\0", 8));
+
+    Loaded l("Vorher\r\neintrag\r\n");
+    struct Case {
+        QString path;
+        const char* message;
+    };
+    QList<Case> cases = {
+        {dir.path("fehlt.txt"), "Die Datendatei \"%1\" existiert nicht!"},
+        {dir.path("ordner.txt"), "Die Datendatei \"%1\" existiert nicht!"},
+        {binary, "Die Datendatei \"%1\" konnte nicht geladen werden!"},
+        {utf16NoMark, "Die Datendatei \"%1\" konnte nicht geladen werden!"},
+    };
+    if (!runningAsRoot()) {
+        QFile::setPermissions(unreadable, QFile::WriteOwner);
+        cases.append({unreadable, "Die Datendatei \"%1\" konnte nicht geladen werden!"});
+    }
+    for (const Case& c : cases) {
+        EXPECT_FALSE(l.d.LoadFile(c.path)) << c.path.toStdString();
+        EXPECT_EQ(l.d.LastErrorString, QString(c.message).arg(c.path));
+        EXPECT_EQ(l.d.Titel(), "Vorher");
+        EXPECT_EQ(l.d.Count(), 1);
+        EXPECT_EQ(l.d.Filename(), l.path);
+    }
+}
+
+TEST(Datendatei, TenMegabyteLineLoads) {
+    TempDir dir;
+    QByteArray big = "T\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\nkurz\r\n";
+    TDatendatei d(dir.write("big.txt", big));
+    ASSERT_EQ(d.LastErrorString, "");
+    EXPECT_EQ(d.Count(), 2);
+    EXPECT_EQ(d.GetList(false).textCaseSensitive(0).size(), 10u * 1024 * 1024);
+}
+
+TEST(Datendatei, UpdateSeesOutsideChanges) {
+    TempDir dir;
+    const QString path = dir.write("a.txt", "T\r\nx\r\n");
+    TDatendatei d(path);
+    EXPECT_FALSE(d.Update()); // nothing happened
+
+    // Touched, same text: re-read, not changed, new time taken.
+    const std::int64_t before = d.FileDateTime();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_FALSE(d.Update());
+    EXPECT_FALSE(d.IsUpdated);
+    EXPECT_NE(d.FileDateTime(), before);
+
+    dir.write("a.txt", "T\r\nx\r\ny\r\n");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_TRUE(d.Update());
+    EXPECT_TRUE(d.IsUpdated);
+    EXPECT_EQ(d.Count(), 2);
+
+    QFile::remove(path);
+    EXPECT_TRUE(d.Update());
+    EXPECT_TRUE(d.IsUpdated);
+    EXPECT_EQ(d.Filename(), "");
+    EXPECT_EQ(d.Count(), 0);
+}
+
+TEST(Datendatei, AssignAndIdent) {
+    Loaded l("T\r\na\r\n\r\nb\r\n");
+    TDatendatei copy;
+    copy.Assign(&l.d);
+    EXPECT_TRUE(copy.Ident(l.d));
+    EXPECT_EQ(copy.Filename(), l.d.Filename());
+    ASSERT_TRUE(l.d.New("c"));
+    EXPECT_FALSE(copy.Ident(l.d));
+    EXPECT_EQ(copy.Count(), 2);
+    ASSERT_TRUE(l.d.Delete("c"));
+    EXPECT_TRUE(copy.Ident(l.d)); // same title, same lines
+    copy.SetTitel("Anders", false);
+    EXPECT_FALSE(copy.Ident(l.d));
+}

@@ -1,0 +1,114 @@
+#include "data/TextCodec.h"
+#include "data/DatendateiC.h"
+#include "data/FastFind.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+namespace {
+
+QByteArray utf16(const QString& s, bool littleEndian) {
+    QByteArray out(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TextCodec, EveryEncodingIsReadByItsMarkOrContent) {
+    const QString text = QString::fromUtf8("Grüße\r\nStraße 1\r\n€ 5\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        {"Windows-1252",
+         QByteArray("Gr\xFC\xDF"
+                    "e\r\nStra\xDF"
+                    "e 1\r\n\x80 5\r\n"),
+         TextEncoding::Windows1252},
+        {"UTF-8 without mark", text.toUtf8(), TextEncoding::Utf8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), TextEncoding::Utf8Bom},
+        {"UTF-16 LE", utf16(text, true), TextEncoding::Utf16LE},
+        {"UTF-16 BE", utf16(text, false), TextEncoding::Utf16BE},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        TextEncoding enc;
+        const auto decoded = DecodeText(c.bytes, &enc);
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(*decoded, text) << c.name;
+        EXPECT_EQ(enc, c.encoding) << c.name;
+        QString loaded;
+        ASSERT_TRUE(LoadTextFile(dir.write("f.txt", c.bytes), loaded)) << c.name;
+        EXPECT_EQ(loaded, text) << c.name;
+    }
+}
+
+TEST(TextCodec, PlainAsciiAndBrokenUtf8AreWindows1252) {
+    EXPECT_EQ(DetectEncoding("abc\r\n"), TextEncoding::Windows1252);
+    // A lone "ü" byte is not UTF-8; neither are overlong forms or encoded surrogates.
+    for (const char* bytes :
+         {"M\xFCller", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xC3"})
+        EXPECT_EQ(DetectEncoding(bytes), TextEncoding::Windows1252) << bytes;
+    EXPECT_EQ(DetectEncoding("{\\rtf1 x}"), TextEncoding::Rtf);
+}
+
+TEST(TextCodec, TextWithNulIsUnreadable) {
+    // A UTF-16 file without a mark is full of NULs: reading it as Windows-1252 and
+    // saving would cut off the file, so it must not be read at all.
+    EXPECT_FALSE(DecodeText(QByteArray("a\0b", 3)));
+    EXPECT_FALSE(DecodeText(utf16(QString("a") + QChar(0) + "b", true)));
+    EXPECT_FALSE(DecodeText(QByteArray("\xFF\xFE"
+                                       "a",
+                                       3))); // odd UTF-16 length
+}
+
+TEST(TextCodec, Windows1252RoundTripsEveryByte) {
+    for (int b = 0; b < 256; ++b) {
+        const char16_t u = Cp1252ToUnicode(static_cast<unsigned char>(b));
+        ASSERT_EQ(UnicodeToCp1252(u), static_cast<unsigned char>(b)) << b;
+    }
+    EXPECT_EQ(Cp1252ToUnicode(0x80), u'€');
+    EXPECT_FALSE(UnicodeToCp1252(U'ł'));
+    EXPECT_TRUE(FitsWindows1252(QString::fromUtf8("Grüße €")));
+    EXPECT_FALSE(FitsWindows1252(QString::fromUtf8("Łódź")));
+}
+
+TEST(TextCodec, LowerCaseMatchesQtForEveryCodePoint) {
+    // The load path lowers UTF-8 itself; it must agree with QString::toLower everywhere.
+    for (char32_t ch = 1; ch < 0x110000; ++ch) {
+        if (ch >= 0xD800 && ch <= 0xDFFF)
+            continue;
+        const QString s = QString::fromUcs4(&ch, 1);
+        std::string lower;
+        const QByteArray utf8 = s.toUtf8();
+        AppendLowerCaseUtf8(std::string_view(utf8.data(), utf8.size()), lower);
+        ASSERT_EQ(QString::fromStdString(lower), s.toLower()) << std::hex << unsigned(ch);
+    }
+}
+
+TEST(FastFind, AgreesWithPlainSearch) {
+    QRandomGenerator rng(7);
+    const std::string alphabet = "abcAB\n\xC3\xBC";
+    for (int round = 0; round < 3000; ++round) {
+        std::string hay, needle;
+        const int n = rng.bounded(0, 300), m = rng.bounded(1, 6);
+        for (int i = 0; i < n; ++i)
+            hay += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
+        for (int i = 0; i < m; ++i)
+            needle += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
+        ASSERT_EQ(FindBytes(hay, needle), std::string_view(hay).find(needle))
+            << hay << "|" << needle;
+    }
+}
