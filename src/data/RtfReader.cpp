@@ -304,6 +304,9 @@ constexpr CodePageTable kCodePageTables[] = {
 };
 // clang-format on
 
+constexpr std::size_t kIndexOf1252 = 2;
+static_assert(kCodePageTables[kIndexOf1252].codePage == kDefaultCodePage);
+
 const char16_t* upperHalfOf(int codePage) {
     for (const CodePageTable& table : kCodePageTables) {
         if (table.codePage == codePage)
@@ -311,58 +314,32 @@ const char16_t* upperHalfOf(int codePage) {
     }
     // Multi-byte Far East code pages and unknown numbers: Windows-1252 keeps at least
     // the Latin text readable.
-    for (const CodePageTable& table : kCodePageTables) {
-        if (table.codePage == kDefaultCodePage)
-            return table.upper;
-    }
-    return nullptr; // not reached: the table for 1252 is above
+    return kCodePageTables[kIndexOf1252].upper;
 }
 
-// The code page a font's \fcharset stands for; 0 for "the document's code page" (default
-// and symbol fonts, unknown charsets). The ANSI charset is Windows-1252 whatever \ansicpg
-// says: Windows writers on a Cyrillic system mark their Cyrillic fonts with 204 and write
-// German text in a charset-0 font in 1252.
+// The code pages of the font charsets (\fcharset). Charsets missing here (default,
+// symbol, unknown) stand for the document's code page. The ANSI charset is Windows-1252
+// whatever \ansicpg says: Windows writers on a Cyrillic system mark their Cyrillic fonts
+// with 204 and write German text in a charset-0 font in 1252. The OEM charset (255) is
+// taken as 850, the OEM code page of the German systems our files come from.
+struct CharsetCodePage {
+    int charset;
+    int codePage;
+};
+
+constexpr CharsetCodePage kCharsetCodePages[] = {
+    {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+    {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
+};
+
+// 0: the document's code page.
 int codePageOfCharset(int charset) {
-    switch (charset) {
-    case 0:
-        return 1252;
-    case 77:
-        return 10000; // Macintosh
-    case 128:
-        return 932; // Shift-JIS
-    case 129:
-        return 949; // Hangul
-    case 130:
-        return 1361; // Johab
-    case 134:
-        return 936; // GB2312
-    case 136:
-        return 950; // Big5
-    case 161:
-        return 1253; // Greek
-    case 162:
-        return 1254; // Turkish
-    case 163:
-        return 1258; // Vietnamese
-    case 177:
-        return 1255; // Hebrew
-    case 178:
-        return 1256; // Arabic
-    case 186:
-        return 1257; // Baltic
-    case 204:
-        return 1251; // Cyrillic
-    case 222:
-        return 874; // Thai
-    case 238:
-        return 1250; // Central European
-    case 254:
-        return 437; // PC 437
-    case 255:
-        return 850; // OEM; 850 on the German systems the files come from
-    default:
-        return 0;
+    for (const CharsetCodePage& c : kCharsetCodePages) {
+        if (c.charset == charset)
+            return c.codePage;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1156,7 +1133,7 @@ private:
     int FDefaultFont = 0;
     int FTableFont = -1; // the font being described in the font table
     QHash<int, FontCodePage> FFonts;
-    int FCachedCodePage = 0;
+    int FCachedCodePage = -1; // no code page looked up yet
     const char16_t* FCachedTable = nullptr;
 };
 
