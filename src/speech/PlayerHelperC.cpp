@@ -1,0 +1,28 @@
+#include "speech/PlayerHelperC.h"
+
+#include "data/PathsC.h"
+#include "data/SettingsC.h"
+
+#include <QFileInfo>
+
+namespace Kelvaro {
+
+TSoundPlayer& DefaultSoundPlayer() {
+    static const std::unique_ptr<TSoundPlayer> player = CreateSystemSoundPlayer();
+    return *player;
+}
+
+void PlayWav(TSoundPlayer& APlayer, const QString& FileName) {
+    // Stopping comes first and always: switching sounds off must also silence the cue
+    // of the search before, and a new cue must never overlap an old one.
+    APlayer.Stop();
+    const QString path = SoundsPath + FileName;
+    if (SoundsEnabled && QFileInfo(path).isFile())
+        APlayer.Play(path);
+}
+
+void PlayWav(const QString& FileName) {
+    PlayWav(DefaultSoundPlayer(), FileName);
+}
+
+} // namespace Kelvaro
