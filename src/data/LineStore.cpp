@@ -146,19 +146,25 @@ void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
     }
 }
 
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
 std::uint64_t hashBytes(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+        h = mix(h ^ w);
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, s.data() + i, s.size() - i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    return mix(h ^ tail ^ (static_cast<std::uint64_t>(s.size()) << 56));
 }
 
 // UTF-16 order from UTF-8 bytes: the lead bytes of characters beyond U+FFFF (F0..F4)
@@ -171,14 +177,58 @@ inline unsigned char orderByte(unsigned char c) {
     return static_cast<unsigned char>(c + 5);     // EE, EF -> F3, F4
 }
 
-std::uint64_t sortKey(std::string_view s) {
+// Eight bytes of a text from offset on, as a number that orders like the text.
+std::uint64_t sortKey(std::string_view s, std::size_t offset) {
+    if (offset + 8 <= s.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + offset, 8);
+        // Bytes from EE up need reordering; they are rare (characters from U+E000).
+        const std::uint64_t high = w & (w << 1) & (w << 2) & 0x8080808080808080ull;
+        if (!high)
+            return __builtin_bswap64(w);
+    }
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = offset; i < offset + 8; ++i) {
         key <<= 8;
         if (i < s.size())
             key |= orderByte(static_cast<unsigned char>(s[i]));
     }
     return key;
+}
+
+struct Keyed {
+    std::uint64_t key;
+    LineId line;
+};
+
+// Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
+// of equal numbers again on the next eight bytes. Many entries of a list share their
+// first bytes ("Müller, "), and comparing numbers is far cheaper than comparing texts.
+void sortByText(std::vector<Keyed>& keyed, const TextBlock& block) {
+    struct Run {
+        std::size_t begin, end, offset;
+    };
+    std::vector<Run> runs{{0, keyed.size(), 0}};
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    while (!runs.empty()) {
+        const Run r = runs.back();
+        runs.pop_back();
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            keyed[i].key = sortKey(block.cs(keyed[i].line), r.offset);
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
+        for (std::size_t i = r.begin; i < r.end;) {
+            std::size_t j = i + 1;
+            while (j < r.end && keyed[j].key == keyed[i].key)
+                ++j;
+            // Equal keys with text left beyond them need the next eight bytes. Texts
+            // are distinct, so only texts that end here are equal up to their end, and
+            // at most one of them can end (the shorter one sorts first via padding 0).
+            if (j - i > 1)
+                runs.push_back({i, j, r.offset + 8});
+            i = j;
+        }
+    }
 }
 
 } // namespace
@@ -418,9 +468,13 @@ template <bool Utf8> std::optional<ParsedDataFile> parse(std::string_view text) 
     // An upper bound of the line count sizes the slot arrays; the text buffers are
     // reserved for the worst case and give back what they did not need.
     const std::size_t rest = static_cast<std::size_t>(end - p);
-    std::size_t maxLines = 1;
-    for (const char* q = p; q < end; ++q)
-        maxLines += (*q == '\n') | (*q == '\r');
+    std::size_t maxLines = 1 + static_cast<std::size_t>(std::count(p, end, '\n'));
+    // Lone CRs end lines too; a CR before an LF does not add one.
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\r', end - q)));) {
+        ++q;
+        if (q == end || *q != '\n')
+            ++maxLines;
+    }
     const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte takes up to 3 UTF-8 bytes
     const std::size_t csCap = rest * growth + maxLines;
     const std::size_t icCap = rest * growth * 3 / 2 + maxLines + 16;
@@ -493,20 +547,10 @@ template <bool Utf8> std::optional<ParsedDataFile> parse(std::string_view text) 
     B::icStart(*block).shrink(line + 1);
     table = BigArray<std::uint32_t>();
 
-    // Sort by the first eight bytes, then by the whole text where those are equal.
-    struct Keyed {
-        std::uint64_t key;
-        LineId line;
-    };
     std::vector<Keyed> keyed(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
-        keyed[i] = {sortKey(block->cs(entries[i])), entries[i]};
-    const TextBlock& blk = *block;
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return CompareUtf16Order(blk.cs(a.line), blk.cs(b.line)) < 0;
-    });
+        keyed[i] = {0, entries[i]};
+    sortByText(keyed, *block);
     result.Sorted.resize(keyed.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
         result.Sorted[i] = keyed[i].line;

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data/DatenHelperC.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kelvaro {
+
+// A parsed search text: the words between blanks (U+0020 only; tabs belong to words).
+struct TSuchString {
+    struct TWort {
+        QString Wort;     // exactly as typed
+        bool IsLowercase; // equals its own lower-case form; a word without letters is
+    };
+
+    QString FSuchString;
+    std::int32_t FCount = 0;
+    std::vector<TWort> FList;
+
+    void SetData(const QString& ASuchString);
+};
+
+// Positions of hits in the searched entry array, ascending, each once. A search of an
+// empty text holds every position without storing them.
+class TIndexList {
+public:
+    TIndexList() = default;
+    static TIndexList All(std::int32_t count);
+    static TIndexList Of(std::vector<std::int32_t> positions);
+
+    std::int32_t size() const {
+        return FAll ? FAllCount : static_cast<std::int32_t>(FList->size());
+    }
+    bool empty() const { return size() == 0; }
+    std::int32_t operator[](std::int32_t i) const {
+        return FAll ? i : (*FList)[static_cast<std::size_t>(i)];
+    }
+    std::vector<std::int32_t> toVector() const;
+
+private:
+    bool FAll = false;
+    std::int32_t FAllCount = 0;
+    std::shared_ptr<const std::vector<std::int32_t>> FList =
+        std::make_shared<const std::vector<std::int32_t>>();
+};
+
+// A search over one entry array on a thread of its own. It starts when it is made; its
+// owner may ask it to stop, waits for its end and only then reads the results, and
+// frees it (the destructor stops and waits for a search that still runs).
+//
+// Shared between the threads: the entry array, which its data file never changes after
+// handing it out, and the atomic stop flag. The results are written by the search
+// thread only and read by the owner only after the thread has ended.
+class TSuchThread {
+public:
+    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList);
+    ~TSuchThread();
+    TSuchThread(const TSuchThread&) = delete;
+    TSuchThread& operator=(const TSuchThread&) = delete;
+
+    void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
+    bool Terminated() const { return FTerminated.load(std::memory_order_relaxed); }
+    void WaitFor();
+    bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+
+    // Read only after WaitFor.
+    const TIndexList& IndexListCaseSensitive() const { return FIndexList[0]; }
+    const TIndexList& IndexListIgnoreCase() const { return FIndexList[1]; }
+    const TSuchString& SuchString() const { return FSuchString; }
+
+private:
+    void Execute();
+
+    TDatensatzDynArray FDsList;
+    TSuchString FSuchString;
+    TIndexList FIndexList[2];
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+    std::thread FThread;
+};
+
+// The search itself, for one array and one parsed text; used by the thread and by
+// tools that search without a thread of their own. stop is polled while scanning; a
+// stopped search returns empty lists.
+void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
+               const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase);
+
+} // namespace Kelvaro

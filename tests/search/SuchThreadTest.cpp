@@ -1,0 +1,228 @@
+#include "data/DatendateiC.h"
+#include "search/SuchThreadC.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+namespace {
+
+// The matching rule entry by entry, exactly as it is defined: the reference for the
+// bulk search.
+void reference(const TDatensatzDynArray& list, const QString& text, std::vector<int>& exactHits,
+               std::vector<int>& smartHits) {
+    TSuchString s;
+    s.SetData(text);
+    for (int k = 0; k < list.size(); ++k) {
+        const TDatensatz e = list[k];
+        bool exact = true, smart = true;
+        for (const auto& w : s.FList) {
+            if (exact || !w.IsLowercase) {
+                if (e.TextCaseSensitive.contains(w.Wort))
+                    continue;
+                exact = false;
+            }
+            if (!e.TextIgnoreCase.contains(w.Wort)) {
+                smart = false;
+                break;
+            }
+        }
+        if (exact)
+            exactHits.push_back(k);
+        if (smart)
+            smartHits.push_back(k);
+    }
+}
+
+struct Searched {
+    std::vector<int> exact, smart;
+};
+
+Searched search(const TDatensatzDynArray& list, const QString& text) {
+    TSuchThread t(text, list);
+    t.WaitFor();
+    return {t.IndexListCaseSensitive().toVector(), t.IndexListIgnoreCase().toVector()};
+}
+
+QStringList textsAt(const TDatensatzDynArray& list, const std::vector<int>& positions) {
+    QStringList out;
+    for (int p : positions)
+        out << list[p].TextCaseSensitive;
+    return out;
+}
+
+struct File {
+    TempDir dir;
+    TDatendatei d;
+    explicit File(const QString& content) { d.LoadFile(dir.write("s.txt", content.toUtf8())); }
+};
+
+} // namespace
+
+TEST(SuchString, WordsAreSplitAtBlanksOnly) {
+    struct Case {
+        QString text;
+        QStringList words;
+        QList<bool> lower;
+    };
+    const Case cases[] = {
+        {"", {}, {}},
+        {"   ", {}, {}},
+        {"  müller   12 ", {QString::fromUtf8("müller"), "12"}, {true, true}},
+        {"a\tb Bahn", {"a\tb", "Bahn"}, {true, false}},
+        {QString::fromUtf8("ÄRGER 1.234"), {QString::fromUtf8("ÄRGER"), "1.234"}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        TSuchString s;
+        s.SetData(c.text);
+        EXPECT_EQ(s.FSuchString, c.text);
+        ASSERT_EQ(s.FCount, c.words.size());
+        for (int i = 0; i < s.FCount; ++i) {
+            EXPECT_EQ(s.FList[i].Wort, c.words[i]);
+            EXPECT_EQ(s.FList[i].IsLowercase, c.lower[i]);
+        }
+    }
+}
+
+TEST(SuchThread, MatchingRuleCases) {
+    File f(QString::fromUtf8(
+        "T\nBahnhof\nAutobahn\nBAHN\nHans Müller, Tel. 0123\nAutobahn Bahnhof\n"));
+    const TDatensatzDynArray list = f.d.GetList(false);
+    struct Case {
+        QString text;
+        QStringList exact, smart;
+    };
+    const QString mueller = QString::fromUtf8("Hans Müller, Tel. 0123");
+    const Case cases[] = {
+        {"bahn",
+         {"Autobahn", "Autobahn Bahnhof"},
+         {"Bahnhof", "Autobahn", "BAHN", "Autobahn Bahnhof"}},
+        {"Bahn", {"Bahnhof", "Autobahn Bahnhof"}, {"Bahnhof", "Autobahn Bahnhof"}},
+        {QString::fromUtf8("müller 12"), {}, {mueller}},
+        {QString::fromUtf8("  müller    12  "), {}, {mueller}},
+        {"Bahn bahn", {"Autobahn Bahnhof"}, {"Bahnhof", "Autobahn Bahnhof"}},
+        {"hof\tauto", {}, {}},
+        {"xylophon", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Searched s = search(list, c.text);
+        EXPECT_EQ(textsAt(list, s.exact), c.exact) << c.text.toStdString();
+        EXPECT_EQ(textsAt(list, s.smart), c.smart) << c.text.toStdString();
+    }
+    // No words: every position in both lists, in array order.
+    const Searched all = search(list, "  ");
+    EXPECT_EQ(all.exact, std::vector<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(all.smart, all.exact);
+}
+
+TEST(SuchThread, PositionsFollowTheArrayOrder) {
+    File f("T\nzeta bahn\nalpha bahn\nmitte\n");
+    EXPECT_EQ(search(f.d.GetList(false), "bahn").smart, std::vector<int>({0, 1}));
+    const TDatensatzDynArray sorted = f.d.GetList(true);
+    const Searched s = search(sorted, "bahn");
+    EXPECT_EQ(textsAt(sorted, s.smart), QStringList({"alpha bahn", "zeta bahn"}));
+}
+
+TEST(SuchThread, EditedEntriesAreFoundByTheirNewTextOnly) {
+    File f("T\nalt eins\nalt zwei\nBahnhof\n");
+    ASSERT_TRUE(f.d.Change("alt eins", "neu eins"));
+    ASSERT_TRUE(f.d.Change("neu eins", "neuer eins"));
+    ASSERT_TRUE(f.d.New("noch ein bahnhof"));
+    ASSERT_TRUE(f.d.Delete("alt zwei"));
+    const TDatensatzDynArray list = f.d.GetList(false);
+    EXPECT_EQ(textsAt(list, search(list, "alt").smart), QStringList());
+    EXPECT_EQ(textsAt(list, search(list, "eins").smart), QStringList({"neuer eins"}));
+    EXPECT_EQ(textsAt(list, search(list, "bahnhof").smart),
+              QStringList({"Bahnhof", "noch ein bahnhof"}));
+}
+
+TEST(SuchThread, TerminatedSearchReportsNothingUntested) {
+    QString content = "T\n";
+    for (int i = 0; i < 200000; ++i)
+        content += QString("Eintrag %1 bahn\n").arg(i);
+    File f(content);
+    const TDatensatzDynArray list = f.d.GetList(true);
+    TSuchThread t("bahn", list);
+    t.Terminate();
+    t.WaitFor();
+    EXPECT_TRUE(t.Finished());
+    const std::vector<int> hits = t.IndexListIgnoreCase().toVector();
+    EXPECT_LE(hits.size(), static_cast<std::size_t>(list.size()));
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        ASSERT_LT(hits[i - 1], hits[i]);
+    // Freeing a running search stops it first.
+    auto running = std::make_unique<TSuchThread>("eintrag", list);
+    running.reset();
+}
+
+TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
+    // Pieces that make the interesting cases: umlauts, ß, capitals, digits, tabs inside
+    // words, İ (whose lower case is longer), characters beyond U+FFFF.
+    const QStringList pieces = {"a",
+                                "b",
+                                "A",
+                                "B",
+                                QString::fromUtf8("ä"),
+                                QString::fromUtf8("Ä"),
+                                QString::fromUtf8("ß"),
+                                "1",
+                                "2",
+                                "\t",
+                                " ",
+                                "ah",
+                                "Ba",
+                                QString::fromUtf8("İ"),
+                                QString::fromUtf8("i̇"),
+                                QString::fromUcs4(U"\U0001F600"),
+                                "x"};
+    QRandomGenerator rng(2024);
+    const auto randomText = [&](int maxPieces) {
+        QString s;
+        const int n = rng.bounded(0, maxPieces + 1);
+        for (int i = 0; i < n; ++i)
+            s += pieces[rng.bounded(static_cast<int>(pieces.size()))];
+        return s;
+    };
+    for (int round = 0; round < 30; ++round) {
+        QString content = "Titel\n";
+        const int entries = rng.bounded(0, 120);
+        for (int i = 0; i < entries; ++i)
+            content += randomText(6) + "\n";
+        File f(content);
+        // Some edits so that texts live in several blocks.
+        for (int i = 0; i < 5 && f.d.Count() > 0; ++i) {
+            const QString old = f.d.GetList(false)[rng.bounded(f.d.Count())].TextCaseSensitive;
+            f.d.Change(old, randomText(5) + "x");
+            f.d.New(randomText(5));
+        }
+        for (bool sorted : {false, true}) {
+            const TDatensatzDynArray list = f.d.GetList(sorted);
+            for (int q = 0; q < 40; ++q) {
+                // Words longer than any entry and words spanning two entries come up too.
+                QString query = q % 10 == 0 ? randomText(12) : randomText(4);
+                if (q % 13 == 0 && list.size() > 1)
+                    query = list[0].TextCaseSensitive.right(1) + list[1].TextCaseSensitive.left(1);
+                std::vector<int> exact, smart;
+                reference(list, query, exact, smart);
+                const Searched s = search(list, query);
+                ASSERT_EQ(s.exact, exact) << "query '" << query.toStdString() << "'";
+                ASSERT_EQ(s.smart, smart) << "query '" << query.toStdString() << "'";
+            }
+        }
+    }
+}
+
+TEST(SuchThread, LowerCaseIsItsOwnLowerCase) {
+    // The search relies on it: a lower-case text holds only characters that are their
+    // own lower case, so a word with a capital can never occur in it.
+    for (char32_t ch = 1; ch < 0x110000; ++ch) {
+        if (ch >= 0xD800 && ch <= 0xDFFF)
+            continue;
+        const QString lower = QString::fromUcs4(&ch, 1).toLower();
+        ASSERT_EQ(lower.toLower(), lower) << std::hex << unsigned(ch);
+    }
+}
