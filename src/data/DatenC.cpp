@@ -40,7 +40,8 @@ bool SameFileName(QStringView a, QStringView b) {
 }
 
 TDaten::TDaten(SelectedTextFn ASelectedText)
-    : FPlaceholder(std::make_unique<TDatendatei>()), FSelectedText(std::move(ASelectedText)) {}
+    : FPlaceholder(std::make_unique<TDatendatei>()), FSelectedText(std::move(ASelectedText)),
+      FUndo(std::make_unique<TUndo>()) {}
 
 TDaten::~TDaten() {
     Clear();
@@ -50,6 +51,7 @@ void TDaten::Clear() {
     LastErrorString.clear();
     DatendateiIndex = -1;
     FList.clear();
+    ClearUndo();
 }
 
 TDatendatei& TDaten::Datendatei() const {
@@ -215,6 +217,28 @@ int TDaten::FindDatendateiIndex(const QString& AName) const {
 TDatendatei* TDaten::FindDatendatei(const QString& AName) const {
     const int i = FindDatendateiIndex(AName);
     return i < 0 ? nullptr : FList[static_cast<std::size_t>(i)].get();
+}
+
+void TDaten::UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei) {
+    FUndo->Add(AOption, ADatendatei, FSelectedText ? FSelectedText() : QString());
+}
+
+bool TDaten::UndoGet() {
+    if (!CanUndo() || DatendateiIndex < 0 || DatendateiIndex >= Count())
+        return false;
+    TDatendatei& current = Datendatei();
+    if (!SameFileName(current.Filename(), FUndo->DatendateiFilename()))
+        return false;
+    TDatendatei backup;
+    backup.Assign(&current);
+    current.Assign(FUndo->Last().Datendatei);
+    if (!current.SaveFile()) {
+        // Exactly as before, so that the step can be tried again.
+        current.Assign(&backup);
+        return false;
+    }
+    FUndo->DeleteLast();
+    return true;
 }
 
 void TDaten::ClearIsUpdated() {

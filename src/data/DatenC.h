@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatendateiC.h"
+#include "data/UndoC.h"
 
 #include <QString>
 
@@ -35,6 +36,19 @@ public:
     int FindDatendateiIndex(const QString& AName) const;
     void ClearIsUpdated();
 
+    // The undo history of the current data file.
+    // Records ADatendatei (the data file about to be changed) with the selected result.
+    void UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei);
+    // Puts the newest step back in place of the current data file and saves it. False
+    // when there is nothing to take back for the current data file, or when saving
+    // failed: then the data file and the history are as they were.
+    bool UndoGet();
+    TUndoDaten LastUndo() const { return FUndo->Last(); }
+    bool CanUndo() const { return FUndo->Count() > 0; }
+    void ClearUndo() { FUndo->Clear(); }
+    // For the callers that record a copy they took before the change themselves.
+    TUndo& Undo() const { return *FUndo; }
+
     int DatendateiIndex = -1;
     // The current data file, or an empty placeholder when there is none.
     TDatendatei& Datendatei() const;
@@ -55,6 +69,7 @@ private:
     std::unique_ptr<TDatendatei> FPlaceholder;
     QString FPath;
     SelectedTextFn FSelectedText;
+    std::unique_ptr<TUndo> FUndo;
     std::shared_ptr<const TRetryPolicy> FRetry;
 };
 
