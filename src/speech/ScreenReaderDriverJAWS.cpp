@@ -5,8 +5,8 @@
 namespace Kelvaro {
 
 std::wstring TScreenReaderDriverJAWS::BrailleStringCall(const std::wstring& S) {
-    // The text becomes a string literal of JAWS's script language, which has no way to
-    // escape a double quote; an apostrophe reads the same on the braille display.
+    // The text goes into a string literal of JAWS's script language, where a double
+    // quote would end it early; an apostrophe reads much the same on the display.
     std::wstring quoted = S;
     for (wchar_t& c : quoted) {
         if (c == L'"')

@@ -8,7 +8,8 @@
 
 // JAWS's programming interface: a dual interface whose own six methods follow those of
 // IDispatch. The vtable order is what counts; the program calls the second (speak),
-// third (stop speech) and sixth (run a JAWS function) only.
+// third (stop speech) and sixth (run a JAWS function) only. The other three are never
+// called and only hold their places.
 struct IJawsApi : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE RunScript(BSTR ScriptName, VARIANT_BOOL* Success) = 0;
     virtual HRESULT STDMETHODCALLTYPE SayString(BSTR Text, VARIANT_BOOL Flush,
