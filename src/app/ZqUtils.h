@@ -2,6 +2,9 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Small services of the operating system that the rest of the program asks for by
 // name. One header, one implementation file per operating system.
@@ -20,5 +23,92 @@ enum : int {
 QString GetSpecialFolderPath(int Csidl);
 // The same, computed from the given environment instead of the process's own.
 QString GetSpecialFolderPath(int Csidl, const QProcessEnvironment& Env);
+
+// ---- Finding the running instance's window ----
+//
+// There is no window list a second start could search on every display system
+// (Wayland has none, the offscreen platform no windows at all), so a window makes its
+// caption findable itself: a TCaptionPublisher writes it into a per-user folder of
+// the runtime folder and holds a lock on that file for as long as it lives. The lock
+// dies with the process, so a caption left behind by a crashed instance never
+// matches, even if its process id has been given to another program since.
+class TCaptionPublisher {
+public:
+    TCaptionPublisher();
+    ~TCaptionPublisher(); // withdraws the caption
+    TCaptionPublisher(const TCaptionPublisher&) = delete;
+    TCaptionPublisher& operator=(const TCaptionPublisher&) = delete;
+
+    // Publishes ACaption in place of the previous one; the window calls it on every
+    // caption change. False when the runtime folder cannot be used (the window is
+    // then simply not findable).
+    bool Publish(const QString& ACaption);
+    // Makes the window unfindable again.
+    void Withdraw();
+
+private:
+    int FFd = -1; // the published file, locked while open
+    QString FPath;
+};
+
+// A window found by FindWindowByTitle.
+struct TFoundWindow {
+    qint64 Pid = 0; // the process that owns it
+    QString Caption;
+};
+
+// The most recently published live caption that ends with AText and holds it nowhere
+// earlier (exact comparison; only the first 260 characters of a caption count), or
+// nothing. An empty text never matches.
+std::optional<TFoundWindow> FindWindowByTitle(const QString& AText);
+
+// The matching rule on its own: ACaption (cut to 260 characters) ends with AText and
+// holds it nowhere earlier.
+bool CaptionMatches(const QString& ACaption, const QString& AText);
+
+// ---- Windows only ----
+
+// Whether a 32-bit program runs on 64-bit Windows; always false elsewhere.
+bool IsWindows64();
+// The native Program Files folder with trailing separator; empty elsewhere.
+QString GetProgramFilesDir();
+
+// ---- Files and the desktop ----
+
+// The user's private folder for temporary files, with trailing "/": a folder
+// "kelvaro-<uid>" of mode 0700 in the system's temporary folder ($TMPDIR, else /tmp),
+// or, when someone else has taken that name, "kelvaro-tmp" in the cache folder. Never
+// the shared temporary folder itself: a fixed file name there could be planted by
+// another user. Empty when no private folder can be made.
+QString GetTempDir();
+QString GetTempDir(const QProcessEnvironment& AEnv);
+
+// Opens AFileName (a document, folder or web address) with the desktop's opener
+// ("xdg-open"), or, when AParameters are given, starts the program AFileName with
+// them, in AFolder when that is not empty. Arguments are passed as a list, never
+// through a shell. True when the opener or program could be started; callers may
+// ignore it.
+bool ShellOpen(const QString& AFileName, const QStringList& AParameters = {},
+               const QString& AFolder = {});
+
+// Shows a text file in the desktop's viewer for text files. False only when
+// AFileName is not an existing file; whether the viewer starts is not noticed.
+bool OpenTextFile(const QString& AFileName);
+
+// Writes a desktop entry file ALinkFile that starts ATarget with AArguments:
+// Type=Application, Name = ADescription, Exec = the target and arguments quoted as
+// desktop entries require, Path = AWorkDir or else the target's folder; the file is
+// made executable, as desktops require before they start it. False when the file
+// cannot be written.
+bool CreateShellLink(const QString& ALinkFile, const QString& ATarget,
+                     const QStringList& AArguments, const QString& ADescription,
+                     const QString& AWorkDir);
+
+// ---- Text ----
+
+// AText without any "&" (turns a caption with accelerator marks into plain text).
+QString StripAmpersands(const QString& AText);
+// The UTF-16 code units of AText in reverse order.
+QString ReverseText(const QString& AText);
 
 } // namespace Kelvaro

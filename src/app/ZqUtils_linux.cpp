@@ -1,8 +1,23 @@
 #include "app/ZqUtils.h"
 
+#include "app/RuntimeDir.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Kelvaro {
 namespace {
@@ -72,6 +87,284 @@ QString GetSpecialFolderPath(int Csidl, const QProcessEnvironment& Env) {
 
 QString GetSpecialFolderPath(int Csidl) {
     return GetSpecialFolderPath(Csidl, QProcessEnvironment::systemEnvironment());
+}
+
+} // namespace Kelvaro
+
+// ---- Published window captions ----
+
+namespace Kelvaro {
+namespace {
+
+QString captionFolder() {
+    const QString runtime = RuntimeDir();
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("kelvaro-windows");
+}
+
+// Closes a file descriptor when it goes out of scope.
+struct TFd {
+    int Fd = -1;
+    explicit TFd(int fd) : Fd(fd) {}
+    ~TFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int release() { return std::exchange(Fd, -1); }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray readAll(int fd, qsizetype limit) {
+    QByteArray bytes;
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+struct TCaptionEntry {
+    struct timespec Modified {};
+    QString Name;
+    TFoundWindow Window;
+};
+
+} // namespace
+
+TCaptionPublisher::TCaptionPublisher() = default;
+
+TCaptionPublisher::~TCaptionPublisher() {
+    Withdraw();
+}
+
+bool TCaptionPublisher::Publish(const QString& ACaption) {
+    const QString folder = captionFolder();
+    if (folder.isEmpty() || !EnsurePrivateFolder(folder))
+        return false;
+    static std::atomic<int> serial{0};
+    if (FPath.isEmpty() || !FPath.startsWith(folder + u'/')) {
+        Withdraw();
+        FPath = QStringLiteral("%1/%2-%3").arg(folder).arg(::getpid()).arg(++serial);
+    }
+    // The new caption is written and locked under a hidden name and then renamed into
+    // place, so a reader never sees a half-written caption or an unlocked file.
+    const QString temp = QStringLiteral("%1/.%2.new").arg(folder, FPath.section(u'/', -1));
+    const QByteArray tempName = QFile::encodeName(temp);
+    TFd fd(
+        ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.Fd < 0)
+        return false;
+    if (::flock(fd.Fd, LOCK_EX) != 0 || !writeAll(fd.Fd, ACaption.toUtf8()) ||
+        ::rename(tempName.constData(), QFile::encodeName(FPath).constData()) != 0) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    if (FFd >= 0)
+        ::close(FFd); // its file has just been replaced
+    FFd = fd.release();
+    return true;
+}
+
+void TCaptionPublisher::Withdraw() {
+    if (FFd < 0)
+        return;
+    // Removed while still locked, so that no reader takes it for a live caption.
+    ::unlink(QFile::encodeName(FPath).constData());
+    ::close(FFd);
+    FFd = -1;
+}
+
+std::optional<TFoundWindow> FindWindowByTitle(const QString& AText) {
+    const QString folder = captionFolder();
+    if (AText.isEmpty() || folder.isEmpty() || !IsPrivateFolder(folder))
+        return std::nullopt;
+    std::vector<TCaptionEntry> live;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        TFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat st {};
+        if (fd.Fd < 0 || ::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A caption whose lock we can take has no living owner.
+        if (::flock(fd.Fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            continue;
+        TCaptionEntry entry;
+        entry.Modified = st.st_mtim;
+        entry.Name = name;
+        entry.Window.Pid = name.section(u'-', 0, 0).toLongLong();
+        entry.Window.Caption = QString::fromUtf8(readAll(fd.Fd, 64 * 1024));
+        live.push_back(std::move(entry));
+    }
+    // The most recently changed caption comes first, as the most recently activated
+    // window comes first in a window list.
+    std::sort(live.begin(), live.end(), [](const TCaptionEntry& a, const TCaptionEntry& b) {
+        if (a.Modified.tv_sec != b.Modified.tv_sec)
+            return a.Modified.tv_sec > b.Modified.tv_sec;
+        if (a.Modified.tv_nsec != b.Modified.tv_nsec)
+            return a.Modified.tv_nsec > b.Modified.tv_nsec;
+        return a.Name < b.Name;
+    });
+    for (const TCaptionEntry& entry : live) {
+        if (CaptionMatches(entry.Window.Caption, AText))
+            return entry.Window;
+    }
+    return std::nullopt;
+}
+
+// ---- Windows only ----
+
+bool IsWindows64() {
+    return false;
+}
+
+QString GetProgramFilesDir() {
+    return {};
+}
+
+// ---- Files and the desktop ----
+
+QString GetTempDir(const QProcessEnvironment& AEnv) {
+    QString tmp = AEnv.value(QStringLiteral("TMPDIR"));
+    if (!tmp.startsWith(u'/'))
+        tmp = QStringLiteral("/tmp");
+    const QString own = withSlash(tmp) + QStringLiteral("kelvaro-%1").arg(::geteuid());
+    if (EnsurePrivateFolder(own))
+        return withSlash(own);
+    // Someone else holds that name in the shared folder: fall back to our own space.
+    QString cache = AEnv.value(QStringLiteral("XDG_CACHE_HOME"));
+    if (!cache.startsWith(u'/')) {
+        const QString home = homeFolder(AEnv);
+        cache = home.isEmpty() ? QString() : home + QStringLiteral("/.cache");
+    }
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString fallback = withSlash(cache) + QStringLiteral("kelvaro-tmp");
+    return EnsurePrivateFolder(fallback) ? withSlash(fallback) : QString();
+}
+
+QString GetTempDir() {
+    return GetTempDir(QProcessEnvironment::systemEnvironment());
+}
+
+bool ShellOpen(const QString& AFileName, const QStringList& AParameters, const QString& AFolder) {
+    if (AFileName.isEmpty())
+        return false;
+    if (!AParameters.isEmpty())
+        return QProcess::startDetached(AFileName, AParameters, AFolder);
+    // A relative name that starts with "-" must not read as an option of the opener.
+    const QString target =
+        AFileName.startsWith(u'-') ? QStringLiteral("./") + AFileName : AFileName;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target}, AFolder);
+}
+
+bool OpenTextFile(const QString& AFileName) {
+    if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
+        return false;
+    ShellOpen(QFileInfo(AFileName).absoluteFilePath());
+    return true;
+}
+
+namespace {
+
+// A value of a desktop entry key: backslash, line breaks and tabs escaped.
+QString escapeDesktopValue(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    if (out.startsWith(u' '))
+        out.replace(0, 1, QStringLiteral("\\s"));
+    return out;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character, with the
+// characters that stay special inside quotes escaped; "%" is doubled because it
+// starts a field code.
+QString quoteExecArgument(const QString& argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool quote =
+        argument.isEmpty() ||
+        std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    QString out;
+    if (quote) {
+        out += u'"';
+        for (const QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                out += u'\\';
+            out += c;
+        }
+        out += u'"';
+    } else {
+        out = argument;
+    }
+    out.replace(u'%', QStringLiteral("%%"));
+    return out;
+}
+
+} // namespace
+
+bool CreateShellLink(const QString& ALinkFile, const QString& ATarget,
+                     const QStringList& AArguments, const QString& ADescription,
+                     const QString& AWorkDir) {
+    if (ALinkFile.isEmpty() || ATarget.isEmpty())
+        return false;
+    QStringList exec{quoteExecArgument(ATarget)};
+    for (const QString& argument : AArguments)
+        exec += quoteExecArgument(argument);
+    const QString workDir = AWorkDir.isEmpty() ? QFileInfo(ATarget).absolutePath() : AWorkDir;
+    const QString name =
+        ADescription.isEmpty() ? QFileInfo(ATarget).completeBaseName() : ADescription;
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Version=1.0\n"
+                                        "Name=%1\n"
+                                        "Exec=%2\n"
+                                        "Path=%3\n"
+                                        "Terminal=false\n")
+                             .arg(escapeDesktopValue(name), escapeDesktopValue(exec.join(u' ')),
+                                  escapeDesktopValue(workDir));
+    QSaveFile file(ALinkFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return false;
+    // Desktops start a launcher only when it is executable.
+    return QFile::setPermissions(
+        ALinkFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                       QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup |
+                       QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace Kelvaro

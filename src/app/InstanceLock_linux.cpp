@@ -1,0 +1,45 @@
+#include "app/InstanceLock.h"
+
+#include "app/RuntimeDir.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Kelvaro {
+
+TInstanceLock::TInstanceLock(const QString& AName) {
+    if (AName.isEmpty() || AName.contains(u'/'))
+        return;
+    const QString runtime = RuntimeDir();
+    if (runtime.isEmpty())
+        return;
+    // Close-on-exec: a program we start must not keep our lock alive after we end.
+    const int fd = ::open(QFile::encodeName(runtime + AName).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        FFd = fd;
+        return;
+    }
+    FAlreadyExisted = errno == EWOULDBLOCK;
+    ::close(fd);
+}
+
+TInstanceLock::~TInstanceLock() {
+    Close();
+}
+
+void TInstanceLock::Close() {
+    if (FFd >= 0) {
+        // The file stays: removing it could let two starts lock two different files.
+        ::close(FFd);
+        FFd = -1;
+    }
+}
+
+} // namespace Kelvaro
