@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils sox
   g++-mingw-w64-x86-64 xvfb xauth x11-utils
+  xdg-utils
 )
 
 missing=()
