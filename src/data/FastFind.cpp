@@ -12,10 +12,14 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
+// The last few bytes of a text: a plain loop, cheaper than a library call here.
 std::size_t findScalar(const char* hay, std::size_t n, const char* needle, std::size_t m,
                        std::size_t from) {
-    const std::string_view h(hay, n);
-    return h.find(std::string_view(needle, m), from);
+    const char first = needle[0];
+    for (std::size_t i = from; i + m <= n; ++i)
+        if (hay[i] == first && std::memcmp(hay + i + 1, needle + 1, m - 1) == 0)
+            return i;
+    return npos;
 }
 
 #ifdef KELVARO_X86
@@ -89,6 +93,9 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle) {
         return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : npos;
     }
 #ifdef KELVARO_X86
+    // Short texts (single entries) are done before wider registers would pay off.
+    if (n < 256 || !haveAvx2())
+        return findSse2(hay.data(), n, needle.data(), m);
     if (haveAvx2())
         return findAvx2(hay.data(), n, needle.data(), m);
     return findSse2(hay.data(), n, needle.data(), m);

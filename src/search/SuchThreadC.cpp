@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Kelvaro {
 
@@ -123,9 +124,7 @@ std::uint32_t slotAt(const std::uint32_t* starts, std::uint32_t count, std::uint
 }
 
 bool contains(std::string_view text, const std::string& word) {
-    return text.size() >= word.size() &&
-           (word.size() < 16 ? text.find(word) != std::string_view::npos
-                             : FindBytes(text, word) != std::string_view::npos);
+    return text.size() >= word.size() && FindBytes(text, word) != std::string_view::npos;
 }
 
 } // namespace
@@ -205,9 +204,12 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                 const std::string_view ic = block->ic(slot);
                 bool isSmart = true, isExact = true;
                 for (const Word& w : words) {
-                    const bool inCs = contains(cs, w.utf8);
+                    // The scan already found the driving word where the result list
+                    // looks for it; a word with a capital was found in the text as typed.
+                    const bool scanned = &w == &d;
+                    const bool inCs = (scanned && !d.lowercase) || contains(cs, w.utf8);
                     isExact = isExact && inCs;
-                    if (!(w.lowercase ? contains(ic, w.utf8) : inCs)) {
+                    if (!(w.lowercase ? (scanned || contains(ic, w.utf8)) : inCs)) {
                         isSmart = false;
                         break;
                     }
