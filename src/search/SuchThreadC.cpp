@@ -176,52 +176,74 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     const LineStore& store = AList.store();
     LineBits smart(store.idLimit()), exact(store.idLimit());
     bool anyHit = false;
-    for (const auto& block : store.blocks()) {
-        const std::string_view data = d.lowercase ? block->icData() : block->csData();
-        const std::uint32_t* starts = d.lowercase ? block->icStarts() : block->csStarts();
-        const std::uint32_t count = block->count();
-        std::uint32_t cursor = 0;
-        for (std::size_t window = 0; window < data.size(); window += ScanWindow) {
-            if (stop.load(std::memory_order_relaxed))
-                return;
-            const std::size_t windowEnd = std::min(data.size(), window + ScanWindow);
-            std::size_t from = std::max(window, static_cast<std::size_t>(starts[cursor]));
-            while (from < windowEnd) {
-                const std::size_t limit = std::min(data.size(), windowEnd + d.utf8.size() - 1);
-                const std::size_t hit = FindBytes(data.substr(from, limit - from), d.utf8);
-                if (hit == std::string_view::npos)
-                    break;
-                const std::size_t pos = from + hit;
-                const std::uint32_t slot = slotAt(starts, count, cursor, pos);
-                cursor = slot;
-                from = starts[slot + 1]; // the next entry: one hit per entry is enough
-                if (pos + d.utf8.size() >= starts[slot + 1])
-                    continue; // runs past the end of this entry's text
-                const std::optional<LineId> line = store.lineOfSlot(block->firstSlot() + slot);
-                if (!line)
-                    continue;
-                const std::string_view cs = block->cs(slot);
-                const std::string_view ic = block->ic(slot);
-                bool isSmart = true, isExact = true;
-                for (const Word& w : words) {
-                    // The scan already found the driving word where the result list
-                    // looks for it; a word with a capital was found in the text as typed.
-                    const bool scanned = &w == &d;
-                    const bool inCs = (scanned && !d.lowercase) || contains(cs, w.utf8);
-                    isExact = isExact && inCs;
-                    if (!(w.lowercase ? (scanned || contains(ic, w.utf8)) : inCs)) {
-                        isSmart = false;
+    // Scans every block's texts (as typed, or lower case) for the driving word and calls
+    // onHit once per slot that holds it and is still a line's text. False when stopped.
+    const auto scan = [&](bool lowerCaseText, auto&& onHit) {
+        for (const auto& block : store.blocks()) {
+            const std::string_view data = lowerCaseText ? block->icData() : block->csData();
+            const std::uint32_t* starts = lowerCaseText ? block->icStarts() : block->csStarts();
+            const std::uint32_t count = block->count();
+            std::uint32_t cursor = 0;
+            for (std::size_t window = 0; window < data.size(); window += ScanWindow) {
+                if (stop.load(std::memory_order_relaxed))
+                    return false;
+                const std::size_t windowEnd = std::min(data.size(), window + ScanWindow);
+                std::size_t from = std::max(window, static_cast<std::size_t>(starts[cursor]));
+                while (from < windowEnd) {
+                    const std::size_t limit = std::min(data.size(), windowEnd + d.utf8.size() - 1);
+                    const std::size_t hit = FindBytes(data.substr(from, limit - from), d.utf8);
+                    if (hit == std::string_view::npos)
                         break;
-                    }
-                }
-                if (isSmart) {
-                    smart.set(*line);
-                    anyHit = true;
-                    if (isExact)
-                        exact.set(*line);
+                    const std::size_t pos = from + hit;
+                    const std::uint32_t slot = slotAt(starts, count, cursor, pos);
+                    cursor = slot;
+                    from = starts[slot + 1]; // one hit per entry is enough
+                    if (pos + d.utf8.size() >= starts[slot + 1])
+                        continue; // runs past the end of this entry's text
+                    if (const std::optional<LineId> line =
+                            store.lineOfSlot(block->firstSlot() + slot))
+                        onHit(*block, slot, *line);
                 }
             }
         }
+        return true;
+    };
+    const auto allOthersIn = [&](std::string_view cs, std::string_view ic, bool smartRule) {
+        for (const Word& w : words) {
+            if (&w == &d)
+                continue;
+            if (!contains(smartRule && w.lowercase ? ic : cs, w.utf8))
+                return false;
+        }
+        return true;
+    };
+    if (d.lowercase) {
+        // First the result list from the lower-case texts, then the case-sensitive list
+        // from a second pass over the texts as typed: two streaming passes are cheaper
+        // than looking up the typed text of every hit at random.
+        if (!scan(true, [&](const TextBlock& b, std::uint32_t slot, LineId line) {
+                if (allOthersIn(b.cs(slot), b.ic(slot), true)) {
+                    smart.set(line);
+                    anyHit = true;
+                }
+            }))
+            return;
+        if (anyHit && !scan(false, [&](const TextBlock& b, std::uint32_t slot, LineId line) {
+                if (smart.test(line) && allOthersIn(b.cs(slot), {}, false))
+                    exact.set(line);
+            }))
+            return;
+    } else {
+        if (!scan(false, [&](const TextBlock& b, std::uint32_t slot, LineId line) {
+                const std::string_view cs = b.cs(slot);
+                if (!allOthersIn(cs, b.ic(slot), true))
+                    return;
+                smart.set(line);
+                anyHit = true;
+                if (allOthersIn(cs, {}, false))
+                    exact.set(line);
+            }))
+            return;
     }
     if (stop.load(std::memory_order_relaxed))
         return;
