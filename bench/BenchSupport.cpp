@@ -16,7 +16,7 @@ QString DataFile(std::int64_t entries) {
     const QString dir =
         env && *env ? QString::fromLocal8Bit(env) : QStringLiteral(KELVARO_BENCH_DEFAULT_DIR);
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/generated-%1.txt").arg(entries);
+    const QString path = dir + QStringLiteral("/generated-v2-%1.txt").arg(entries);
     if (!QFileInfo::exists(path)) {
         const QString part = path + QStringLiteral(".part");
         if (!GenerateDataFile(part, entries) || !QFile::rename(part, path)) {

@@ -270,6 +270,13 @@ bool GenerateDataFile(const QString& path, std::int64_t entries, std::uint32_t s
                           ort.plz + std::uniform_int_distribution<int>(0, 80)(rng), ort.name,
                           ort.vorwahl, std::uniform_int_distribution<int>(100000, 9999999)(rng));
             line = buf;
+            // Half of the people have a mobile number too.
+            if (roll % 2 == 0) {
+                std::snprintf(buf, sizeof buf, ", mobil 01%d/%d",
+                              std::uniform_int_distribution<int>(51, 79)(rng),
+                              std::uniform_int_distribution<int>(1000000, 9999999)(rng));
+                line += buf;
+            }
             previous = line;
         }
         if (roll >= 6 && roll < 12)

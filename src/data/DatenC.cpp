@@ -82,9 +82,12 @@ bool TDaten::listDataFiles(QStringList& names) const {
         const QString name = QFile::decodeName(entry->d_name);
         if (!endsWithTxt(name))
             continue;
-        const QString full = FPath + name;
-        // Only files directly in the folder; a folder named "x.txt" is no data file.
-        if (::stat(QFile::encodeName(full).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        // Only what lies directly in the folder; a folder named "x.txt" is no data file.
+        // An entry that vanishes before it is loaded is still listed: loading it then
+        // reports it as missing.
+        const QByteArray full = QFile::encodeName(FPath + name);
+        if (::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode)
+                                               : ::lstat(full.constData(), &st) == 0)
             names.append(name);
     }
     ::closedir(dir);

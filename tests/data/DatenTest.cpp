@@ -152,4 +152,5 @@ TEST(Daten, FileDeletedBetweenListingAndLoadingIsReported) {
     TDaten daten;
     EXPECT_TRUE(daten.LoadFiles(dir.folder()));
     EXPECT_EQ(names(daten), QStringList({"a.txt"}));
+    EXPECT_EQ(daten.LastErrorString, QString("Die Datendatei \"%1\" existiert nicht!").arg(gone));
 }
