@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The settings file "Kelvaro.ini": reading it into the settings variables and values the
+// main window applies to itself, and writing it back. No widget is touched here.
+namespace Kelvaro {
+
+// What the settings file holds beyond the program-wide settings variables: the window
+// state and the font and colours of the windows, as plain values.
+struct TWindowSettings {
+    int WindowState = 2;               // 0 normal, 1 minimised, 2 maximised
+    std::int32_t BackColor = 0xFFFFFF; // $00BBGGRR; negative values are system colours
+    int FontCharSet = 0;
+    std::int32_t FontColor = 0;
+    QString FontName = QStringLiteral("Arial");
+    int FontSize = 12; // points
+    bool FontBold = false;
+};
+
+// Where the data folder candidates are looked for when the settings name none.
+struct TDataFolderPlaces {
+    QString ProgramFolder; // with trailing "/"
+    QString ProfileFolder; // with trailing "/"; empty when unknown
+};
+
+// The full path of the settings file: SettingsPath + "Kelvaro.ini".
+QString IniFilePath();
+
+// Reads the settings file at path into the settings variables (CloseCheck, DatenPath,
+// DatendateiName, SortList, SoundsEnabled) and into window, with every read rule and
+// default, then resolves the data folder. A missing file reads as empty. False when the
+// file exists but cannot be read; then nothing is changed.
+bool LoadIniFile(const QString& path, TWindowSettings& window, const TDataFolderPlaces& places);
+
+// Writes all twelve keys from the settings variables and window into the file at path,
+// keeping unknown sections and keys, the order and the encoding of the existing file.
+// False when the file cannot be read or written.
+bool SaveIniFile(const QString& path, const TWindowSettings& window);
+
+} // namespace Kelvaro
