@@ -1,0 +1,829 @@
+#include "ui/Haupt.h"
+
+#include "app/SettingsIni.h"
+#include "app/ZqUtils.h"
+#include "app/gui/ZqUtilsGui.h"
+#include "data/PathsC.h"
+#include "data/SettingsC.h"
+#include "speech/PlayerHelperC.h"
+#include "speech/TolkSRD.h"
+#include "ui/ErgebnisModel.h"
+#include "ui/HauptLayout.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
+
+namespace Kelvaro {
+namespace {
+
+const QString Caption = QString::fromUtf16(ProgramCaption);
+
+QColor ColorFromBgr(std::int32_t value, const QColor& systemColor) {
+    // Negative values name system colours; the platform's own colour stands in for them.
+    if (value < 0)
+        return systemColor;
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+std::int32_t BgrFromColor(const QColor& color) {
+    return static_cast<std::int32_t>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption, int tag,
+                 const QKeySequence& keys = QKeySequence()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setData(tag);
+    if (!keys.isEmpty())
+        action->setShortcut(keys);
+    // Every item starts without a handler; the window enables those it serves.
+    action->setEnabled(false);
+    return action;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+QString FormatThousands(std::int64_t n) {
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
+        digits.insert(pos, u'.');
+    return negative ? u'-' + digits : digits;
+}
+
+QString GermanShortcutText(const QKeySequence& AKeys) {
+    QString text = AKeys.toString(QKeySequence::PortableText);
+    text.replace(QLatin1String("Ctrl+"), QLatin1String("Strg+"));
+    text.replace(QLatin1String("Shift+"), QLatin1String("Umsch+"));
+    return text;
+}
+
+// ---- Creation ----
+
+TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABoxes,
+                     QWidget* AParent)
+    : QMainWindow(AParent), FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
+      FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()) {
+    setObjectName(QStringLiteral("Form1_LF"));
+    FMainFont = QFont();
+    FDaten = std::make_unique<TDaten>([this] { return SelectedText(); });
+    if (!ATolk) {
+        FOwnTolk = std::make_unique<TTolkSRD>();
+        ATolk = FOwnTolk.get();
+    }
+    FTolk = ATolk;
+    FTolk->Load();
+
+    CreateControls();
+    CreateMenus();
+    CreateShortcuts();
+    SetCaptions();
+
+    TimerFillList = new QTimer(this);
+    TimerFillList->setObjectName(QStringLiteral("TimerFillList"));
+    // The fill runs once the event that asked for it has returned, and not later.
+    TimerFillList->setInterval(0);
+    connect(TimerFillList, &QTimer::timeout, this, [this] { TimerFillListTimer(); });
+    TimerDatendatei = new QTimer(this);
+    TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
+    TimerDatendatei->setInterval(5);
+    connect(TimerDatendatei, &QTimer::timeout, this, [this] { TimerDatendateiTimer(); });
+    TimerEditorDlg = new QTimer(this);
+    TimerEditorDlg->setObjectName(QStringLiteral("TimerEditorDlg"));
+    TimerEditorDlg->setInterval(5);
+    connect(TimerEditorDlg, &QTimer::timeout, this, [this] { TimerEditorDlgTimer(); });
+
+    if (!SettingsPath.isEmpty() && !QDir(SettingsPath).exists())
+        QDir().mkpath(SettingsPath); // a failure shows up later, when saving the settings
+    PublishWindowCaption(this);
+    ApplyFontAndColors();
+}
+
+TForm1_LF::~TForm1_LF() {
+    TimerFillList->stop();
+    TimerDatendatei->stop();
+    TimerEditorDlg->stop();
+    if (SuchThread) {
+        SuchThread->Terminate();
+        SuchThread->WaitFor();
+        SuchThread.reset();
+    }
+    // The list model refers to entry arrays of Daten: take them away first.
+    FModel->Clear();
+    if (FOwnTolk)
+        FOwnTolk->Unload();
+    FDaten.reset();
+    if (!SettingsPath.isEmpty())
+        QDir().rmdir(SettingsPath); // only an empty folder goes
+}
+
+void TForm1_LF::CreateControls() {
+    FClient = new QWidget(this);
+    FClient->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(FClient);
+    FClient->installEventFilter(this);
+
+    ST_Titel = new QLabel(FClient);
+    ST_Titel->setObjectName(QStringLiteral("ST_Titel"));
+    ST_Titel->setFocusPolicy(Qt::StrongFocus);
+    ST_Titel->setTextFormat(Qt::PlainText);
+    ST_Titel->setContextMenuPolicy(Qt::CustomContextMenu);
+    ST_Titel->installEventFilter(this);
+
+    ST_Status = new QLabel(FClient);
+    ST_Status->setObjectName(QStringLiteral("ST_Status"));
+    ST_Status->setFocusPolicy(Qt::StrongFocus);
+    ST_Status->setTextFormat(Qt::PlainText);
+
+    LE_TextLabel = new QLabel(FClient);
+    LE_TextLabel->setObjectName(QStringLiteral("LE_TextLabel"));
+    LE_TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LE_TextLabel->installEventFilter(this);
+    LE_Text = new QLineEdit(FClient);
+    LE_Text->setObjectName(QStringLiteral("LE_Text"));
+    LE_Text->setMaxLength(32767 * 1024); // no practical limit
+    LE_Text->setAlignment(Qt::AlignLeft);
+    LE_TextLabel->setBuddy(LE_Text);
+    LE_Text->installEventFilter(this);
+    connect(LE_Text, &QLineEdit::textChanged, this, [this] { LE_TextChange(); });
+
+    Btn_Suche = new QPushButton(FClient);
+    Btn_Suche->setObjectName(QStringLiteral("Btn_Suche"));
+    Btn_Suche->setEnabled(false);
+    connect(Btn_Suche, &QPushButton::clicked, this, [this] {
+        Btn_SucheClick(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
+
+    Lbl_Liste = new QLabel(FClient);
+    Lbl_Liste->setObjectName(QStringLiteral("Lbl_Liste"));
+    Lbl_Liste->setAlignment(Qt::AlignCenter);
+    Lbl_Liste->installEventFilter(this);
+
+    LB_Liste = new QListView(FClient);
+    LB_Liste->setObjectName(QStringLiteral("LB_Liste"));
+    FModel = new TErgebnisModel(LB_Liste);
+    LB_Liste->setModel(FModel);
+    // Equal line heights let the view place a million lines without measuring them.
+    LB_Liste->setUniformItemSizes(true);
+    LB_Liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    LB_Liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LB_Liste->setContextMenuPolicy(Qt::CustomContextMenu);
+    LB_Liste->installEventFilter(this);
+    Lbl_Liste->setBuddy(LB_Liste);
+
+    Btn_Notizen = new QPushButton(FClient);
+    Btn_Notizen->setObjectName(QStringLiteral("Btn_Notizen"));
+    connect(Btn_Notizen, &QPushButton::clicked, this, [this] { RequestEditor(0); });
+    Btn_Datendatei = new QPushButton(FClient);
+    Btn_Datendatei->setObjectName(QStringLiteral("Btn_Datendatei"));
+    connect(Btn_Datendatei, &QPushButton::clicked, this, [this] { RequestDatendatei(0); });
+    Btn_Close = new QPushButton(FClient);
+    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
+    connect(Btn_Close, &QPushButton::clicked, this, [this] { close(); });
+
+    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close})
+        button->setAutoDefault(false);
+
+    setTabOrder(ST_Titel, ST_Status);
+    setTabOrder(ST_Status, LE_Text);
+    setTabOrder(LE_Text, Btn_Suche);
+    setTabOrder(Btn_Suche, LB_Liste);
+    setTabOrder(LB_Liste, Btn_Notizen);
+    setTabOrder(Btn_Notizen, Btn_Datendatei);
+    setTabOrder(Btn_Datendatei, Btn_Close);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+}
+
+void TForm1_LF::CreateMenus() {
+    using K = QKeySequence;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
+    datei->setObjectName(QStringLiteral("MM_Datei"));
+    AddItem(datei, "MM_D_Datenordner", QStringLiteral("Daten&ordner öffnen..."), 0,
+            K(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    AddItem(datei, "MM_D_Bearbeiten", QStringLiteral("&Bearbeite aktuell geladene Datendatei..."),
+            2, K(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    AddItem(datei, "MM_D_Neu", QStringLiteral("&Neue Datendatei erstellen..."), 1,
+            K(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    AddItem(datei, "MM_D_Delete", QStringLiteral("&Lösche aktuell geladene Datendatei"), 0);
+    AddItem(datei, "MM_D_Undo", QStringLiteral("Letzte Änderung &zurücksetzen"), 0,
+            K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    AddSeparator(datei, "MM_D_N1");
+    AddItem(datei, "MM_D_DesktopLink", QStringLiteral("Programm&verknüpfung auf dem Desktop"), 0);
+    AddItem(datei, "MM_D_CloseFile", QStringLiteral("S&chließen"), 0, K(Qt::CTRL | Qt::Key_F4));
+    QAction* beenden =
+        AddItem(datei, "MM_D_Beenden", QStringLiteral("&Beenden"), 0, K(Qt::ALT | Qt::Key_F4));
+    beenden->setEnabled(true);
+    connect(beenden, &QAction::triggered, this, [this] { close(); });
+
+    QMenu* aktionen = bar->addMenu(QStringLiteral("A&ktionen"));
+    aktionen->setObjectName(QStringLiteral("MM_Aktionen"));
+    QAction* goTitel = AddItem(aktionen, "MM_K_GoTitel", QStringLiteral("Gehe zu &Titel (F2)"), 0,
+                               K(Qt::CTRL | Qt::Key_T));
+    MM_K_GoSuchfeld = AddItem(aktionen, "MM_K_GoSuchfeld", QStringLiteral("Gehe zu Such&feld (F3)"),
+                              0, K(Qt::CTRL | Qt::Key_F));
+    MM_K_GoListe = AddItem(aktionen, "MM_K_GoListe", QStringLiteral("Gehe zu E&rgebnisse (F4)"), 0,
+                           K(Qt::CTRL | Qt::Key_R));
+    AddSeparator(aktionen, "MM_K_N1");
+    MM_K_Notizen = AddItem(aktionen, "MM_K_Notizen", QStringLiteral("&Notizen (F5)..."), 0,
+                           K(Qt::CTRL | Qt::Key_N));
+    MM_K_Datendatei = AddItem(aktionen, "MM_K_Datendatei",
+                              QStringLiteral("&Datendatei und -ordner wählen (F8)..."), 0,
+                              K(Qt::CTRL | Qt::Key_D));
+    QAction* alle = AddItem(aktionen, "MM_K_Alle", QStringLiteral("A&lle Einträge anzeigen (F9)"),
+                            0, K(Qt::CTRL | Qt::Key_L));
+    for (QAction* action : {goTitel, MM_K_GoSuchfeld, MM_K_GoListe, alle})
+        action->setEnabled(true);
+    connect(goTitel, &QAction::triggered, this, [this] { MM_K_GoTitelClick(); });
+    connect(MM_K_GoSuchfeld, &QAction::triggered, this, [this] { MM_K_GoSuchfeldClick(); });
+    connect(MM_K_GoListe, &QAction::triggered, this, [this] { MM_K_GoListeClick(); });
+    connect(alle, &QAction::triggered, this, [this] { MM_K_AlleClick(); });
+
+    QMenu* ansicht = bar->addMenu(QStringLiteral("&Ansicht"));
+    ansicht->setObjectName(QStringLiteral("MM_Ansicht"));
+    AddItem(ansicht, "MM_A_BackFont", QStringLiteral("&Schrifteinstellungen..."), 0);
+
+    MM_Einstellungen = bar->addMenu(QStringLiteral("&Einstellungen"));
+    MM_Einstellungen->setObjectName(QStringLiteral("MM_Einstellungen"));
+    MM_E_SortList =
+        AddItem(MM_Einstellungen, "MM_E_SortList", QStringLiteral("&Ergebnisse sortieren"), 0);
+    MM_E_CloseCheck = AddItem(MM_Einstellungen, "MM_E_CloseCheck",
+                              QStringLiteral("Sicherheitsabfrage beim &Beenden des Programms"), 0);
+    MM_E_SoundsEnabled =
+        AddItem(MM_Einstellungen, "MM_E_SoundsEnabled", QStringLiteral("&Sounds wiedergeben"), 0);
+    for (QAction* action : {MM_E_SortList, MM_E_CloseCheck, MM_E_SoundsEnabled}) {
+        action->setCheckable(true);
+        action->setEnabled(true);
+    }
+    connect(MM_Einstellungen, &QMenu::aboutToShow, this, [this] { MM_EinstellungenClick(); });
+    connect(MM_E_SortList, &QAction::triggered, this, [this] { MM_E_SortListClick(); });
+    connect(MM_E_CloseCheck, &QAction::triggered, this, [] { CloseCheck = !CloseCheck; });
+    connect(MM_E_SoundsEnabled, &QAction::triggered, this, [] { SoundsEnabled = !SoundsEnabled; });
+
+    QMenu* hilfe = bar->addMenu(QStringLiteral("&Hilfe"));
+    hilfe->setObjectName(QStringLiteral("MM_Hilfe"));
+    AddItem(hilfe, "MM_H_Hilfe", QStringLiteral("&Hilfe..."), 1, K(Qt::Key_F1));
+    AddItem(hilfe, "MM_H_Kurztasten", QStringLiteral("&Kurztasten..."), 2);
+    AddItem(hilfe, "MM_H_History", QStringLiteral("&Änderungen..."), 3);
+    AddItem(hilfe, "MM_H_Mail", QStringLiteral("&Mail an den Programmierer..."), 1);
+    AddItem(hilfe, "MM_H_Homepage", QStringLiteral("Home&page..."), 2);
+    AddItem(hilfe, "MM_H_Spenden", QStringLiteral("&Spenden..."), 3);
+    AddItem(hilfe, "MM_H_Update", QStringLiteral("&Aktualisierung..."), 0);
+    AddItem(hilfe, "MM_H_Info", QStringLiteral("&Info"), 0);
+
+    // The popup menus; their commands come with the entry and title dialogs.
+    auto* listMenu = new QMenu(this);
+    listMenu->setObjectName(QStringLiteral("PopupMenu_LB_Liste"));
+    QAction* detail = AddItem(listMenu, "PM_Liste_Detail",
+                              QStringLiteral("&Detailansicht des Eintrags"), 0, K(Qt::Key_Space));
+    detail->setShortcutContext(Qt::WidgetShortcut);
+    LB_Liste->addAction(detail);
+    AddItem(listMenu, "PM_Liste_Bearbeiten", QStringLiteral("&Bearbeite Eintrag..."), 1);
+    AddItem(listMenu, "PM_Liste_Neu", QStringLiteral("&Neuer Eintrag..."), 2);
+    AddItem(listMenu, "PM_Liste_Delete", QStringLiteral("&Lösche Eintrag"), 3);
+    connect(LB_Liste, &QWidget::customContextMenuRequested, this, [this, listMenu](QPoint pos) {
+        listMenu->popup(LB_Liste->viewport()->mapToGlobal(pos));
+    });
+
+    auto* titelMenu = new QMenu(this);
+    titelMenu->setObjectName(QStringLiteral("PopupMenu_ST_Titel"));
+    AddItem(titelMenu, "PM_Titel_Bearbeiten", QStringLiteral("&Bearbeite Titel..."), 0);
+    AddItem(titelMenu, "PM_Titel_New",
+            QStringLiteral("&Verschiebe Titeltext zu Einträge und erstelle neuen Titel..."), 0);
+    connect(ST_Titel, &QWidget::customContextMenuRequested, this,
+            [this, titelMenu](QPoint pos) { titelMenu->popup(ST_Titel->mapToGlobal(pos)); });
+}
+
+void TForm1_LF::CreateShortcuts() {
+    // The focus keys act only without Ctrl, Alt and Shift: a shortcut of the bare key
+    // does not match a key pressed with a modifier, so Ctrl+F3 goes on to the menus.
+    const std::pair<Qt::Key, std::function<void()>> keys[] = {
+        {Qt::Key_F2, [this] { MM_K_GoTitelClick(); }},
+        {Qt::Key_F3, [this] { MM_K_GoSuchfeldClick(); }},
+        {Qt::Key_F4, [this] { MM_K_GoListeClick(); }},
+        {Qt::Key_F5, [this] { RequestEditor(0); }},
+        {Qt::Key_F8, [this] { RequestDatendatei(0); }},
+        {Qt::Key_F9, [this] { MM_K_AlleClick(); }},
+    };
+    for (const auto& [key, handler] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    }
+}
+
+void TForm1_LF::SetCaptions() {
+    SetCaption(Caption);
+    ST_Titel->clear();
+    ST_Status->clear();
+    LE_TextLabel->setText(QStringLiteral("&Finde:"));
+    LE_Text->clear();
+    LE_Text->setAccessibleName(StripAmpersands(LE_TextLabel->text()));
+    Btn_Suche->setText(QStringLiteral("&Suche"));
+    Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
+    LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
+    FModel->Clear();
+    Btn_Notizen->setText(QStringLiteral("&Notizen"));
+    Btn_Datendatei->setText(QStringLiteral("Da&ten"));
+    Btn_Close->setText(QStringLiteral("&Beenden"));
+    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close})
+        button->setAccessibleName(StripAmpersands(button->text()));
+    if (!StatusPanel) {
+        StatusPanel = new QLabel(statusBar());
+        StatusPanel->setObjectName(QStringLiteral("StatusBar1_Panel"));
+        StatusPanel->setAlignment(Qt::AlignCenter);
+        StatusPanel->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(StatusPanel, 1);
+    }
+    StatusPanel->clear();
+}
+
+void TForm1_LF::SetCaption(const QString& ACaption) {
+    if (windowTitle() != ACaption)
+        setWindowTitle(ACaption);
+}
+
+// ---- Fonts, colours, layout ----
+
+void TForm1_LF::SetMainFont(const QFont& AFont, const QColor& AColor) {
+    FMainFont = AFont;
+    FMainFontColor = AColor;
+}
+
+void TForm1_LF::SetBackColor(std::int32_t ABackColor) {
+    FBackColor = ABackColor;
+}
+
+void TForm1_LF::ApplyFontAndColors() {
+    const QColor back = ColorFromBgr(FBackColor, QPalette().color(QPalette::Base));
+    auto paint = [&](QWidget* widget) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+            palette.setColor(role, back);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            palette.setColor(role, FMainFontColor);
+        widget->setPalette(palette);
+        widget->setFont(FMainFont);
+    };
+    for (QLabel* label : {ST_Titel, ST_Status, LE_TextLabel, Lbl_Liste, StatusPanel}) {
+        label->setAutoFillBackground(true);
+        paint(label);
+    }
+    statusBar()->setAutoFillBackground(true);
+    paint(statusBar());
+    paint(LE_Text);
+    paint(LB_Liste);
+
+    // Buttons take name, size and style of the font; their text colour stays the
+    // platform's.
+    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close}) {
+        QFont font = button->font();
+        font.setFamily(FMainFont.family());
+        font.setPointSizeF(FMainFont.pointSizeF());
+        font.setBold(FMainFont.bold());
+        font.setItalic(FMainFont.italic());
+        button->setFont(font);
+    }
+
+    QFont heading = FMainFont;
+    heading.setPointSizeF(FMainFont.pointSizeF() + 1);
+    heading.setBold(true);
+    heading.setUnderline(true);
+    Lbl_Liste->setFont(heading);
+    ArrangeControls();
+}
+
+void TForm1_LF::ArrangeControls() {
+    QStatusBar* bar = statusBar();
+    bar->setFixedHeight(ControlHeight(bar->font(), bar));
+    if (layout())
+        layout()->activate();
+
+    QPushButton* const buttons[] = {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close};
+    QString longest;
+    for (QPushButton* button : buttons) {
+        const QString caption = StripAmpersands(button->text());
+        if (caption.size() > longest.size())
+            longest = caption;
+    }
+    THauptMetrics m;
+    m.ClientWidth = FClient->width();
+    m.StatusBarTop = FClient->height();
+    m.TitelHeight = ControlHeight(ST_Titel->font(), ST_Titel);
+    m.StatusHeight = ControlHeight(ST_Status->font(), ST_Status);
+    m.EditHeight = ControlHeight(LE_Text->font(), LE_Text);
+    m.EditLabelWidth = LE_TextLabel->sizeHint().width();
+    m.EditLabelHeight = LE_TextLabel->sizeHint().height();
+    m.ButtonWidth = TextWidth(FMainFont, longest + QStringLiteral("MM"));
+    m.ButtonHeight = ControlHeight(Btn_Suche->font(), Btn_Suche);
+    m.ListeLabelHeight = Lbl_Liste->sizeHint().height();
+
+    const THauptLayout l = ComputeHauptLayout(m);
+    ST_Titel->setGeometry(l.ST_Titel);
+    ST_Status->setGeometry(l.ST_Status);
+    Btn_Suche->setGeometry(l.Btn_Suche);
+    LE_Text->setGeometry(l.LE_Text);
+    LE_TextLabel->setGeometry(l.EditLabel);
+    Btn_Notizen->setGeometry(l.Btn_Notizen);
+    Btn_Datendatei->setGeometry(l.Btn_Datendatei);
+    Btn_Close->setGeometry(l.Btn_Close);
+    Lbl_Liste->setGeometry(l.Lbl_Liste);
+    LB_Liste->setGeometry(l.LB_Liste);
+}
+
+void TForm1_LF::FitToWorkArea() {
+    QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // The client size that makes the whole window, frame included, fill the work area.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize target = screen->availableGeometry().size() - frame;
+    if (minimumSize() != target || maximumSize() != target)
+        setFixedSize(target);
+}
+
+void TForm1_LF::CenterOnWorkArea() {
+    QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    if (isMaximized()) {
+        move(work.topLeft());
+        return;
+    }
+    const QSize size = frameGeometry().size();
+    move((work.width() - size.width()) / 2 + work.left(),
+         (work.height() - size.height()) / 2 + work.top());
+}
+
+// ---- Showing a data file ----
+
+void TForm1_LF::showEvent(QShowEvent* AEvent) {
+    QMainWindow::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    if (QScreen* screen = this->screen())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { FitToWorkArea(); });
+    FitToWorkArea();
+    ApplyFontAndColors();
+    CenterOnWorkArea();
+
+    const int index =
+        DatendateiName.isEmpty() ? -1 : FDaten->FindDatendateiIndex(FileNamePart(DatendateiName));
+    ShowDatendatei(index, true);
+    UpdateKeyHints();
+    ST_Titel->setFocus(Qt::OtherFocusReason);
+    TimerFillList->start();
+    if (FDaten->DatendateiIndex < 0)
+        RequestDatendatei(1);
+}
+
+void TForm1_LF::ShowDatendatei(int AIndex, bool AClearUndo) {
+    FDaten->DatendateiIndex = AIndex;
+    const TDatendatei& datei = FDaten->Datendatei();
+    SetCaption(AIndex < 0 ? QStringLiteral("(Kein Name) - ") + Caption
+                          : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
+    if (AClearUndo)
+        FDaten->ClearUndo();
+    LE_Text->setReadOnly(datei.Count() == 0);
+    Btn_Suche->setEnabled(!TrimText(LE_Text->text()).isEmpty() && !LE_Text->isReadOnly());
+    SetTitelText(datei.Titel());
+    UpdateStatus();
+}
+
+void TForm1_LF::SetTitelText(const QString& ATitel) {
+    const QString text = TrimText(ATitel).isEmpty() ? QStringLiteral("(Kein Titel)") : ATitel;
+    if (ST_Titel->text() != text) {
+        ST_Titel->setText(text);
+        ST_Titel->setAccessibleName(text);
+    }
+}
+
+void TForm1_LF::UpdateKeyHints() {
+    QStringList pieces;
+    if (FDaten->Datendatei().Count() > 0) {
+        pieces << QStringLiteral("F3/%1=Suchfeld")
+                      .arg(GermanShortcutText(MM_K_GoSuchfeld->shortcut()));
+        if (FModel->Count() > 0)
+            pieces << QStringLiteral("F4/%1=Ergebnisse")
+                          .arg(GermanShortcutText(MM_K_GoListe->shortcut()));
+    } else {
+        pieces << QStringLiteral("F8/%1=Datendatei/-ordner")
+                      .arg(GermanShortcutText(MM_K_Datendatei->shortcut()));
+    }
+    pieces << QStringLiteral("F5/%1=Notizen").arg(GermanShortcutText(MM_K_Notizen->shortcut()));
+    const QString hints = pieces.join(QStringLiteral("; "));
+    if (StatusPanel->text() != hints) {
+        StatusPanel->setText(hints);
+        statusBar()->setAccessibleDescription(hints);
+    }
+}
+
+// ---- Live search ----
+
+void TForm1_LF::StartSearch() {
+    if (SuchThread) {
+        SuchThread->Terminate();
+        SuchThread->WaitFor();
+        SuchThread.reset();
+    }
+    FSuchListe = FDaten->Datendatei().GetList(SortList);
+    SuchThread = std::make_unique<TSuchThread>(TrimText(LE_Text->text()), FSuchListe);
+}
+
+void TForm1_LF::LE_TextChange() {
+    StartSearch();
+    Btn_Suche->setEnabled(!TrimText(LE_Text->text()).isEmpty() && !LE_Text->isReadOnly());
+    if (LE_Text->text().isEmpty())
+        TimerFillList->start();
+    else
+        TimerFillList->stop();
+}
+
+bool TForm1_LF::LE_TextKeyPress(QKeyEvent* AEvent) {
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+        if (Btn_Suche->isEnabled())
+            Btn_SucheClick(AEvent->modifiers().testFlag(Qt::ShiftModifier) ||
+                           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+        else
+            FBoxes->Beep();
+        return true;
+    }
+    const QString text = AEvent->text();
+    if (LE_Text->isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 32 &&
+        !AEvent->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {
+        FBoxes->Beep();
+        return true;
+    }
+    return false;
+}
+
+void TForm1_LF::Btn_SucheClick(bool AShift) {
+    FIsShiftPressed = AShift;
+    FModel->Clear();
+    RequestFill(1);
+}
+
+void TForm1_LF::RequestFill(int ATag) {
+    TimerFillListTag = ATag;
+    TimerFillList->start();
+}
+
+void TForm1_LF::TimerFillListTimer() {
+    TimerFillList->stop();
+    FModel->Clear();
+    if (SuchThread)
+        SuchThread->WaitFor();
+    LB_Liste->setUpdatesEnabled(false);
+    const TDatendatei& datei = FDaten->Datendatei();
+    const bool moveFocus = TimerFillListTag == 1;
+    if (FIsClosing) {
+        LB_Liste->setUpdatesEnabled(true);
+        return;
+    }
+    if (datei.Count() > 0 && !TrimText(LE_Text->text()).isEmpty()) {
+        TIndexList hits;
+        if (SuchThread)
+            hits = FIsShiftPressed ? SuchThread->IndexListCaseSensitive()
+                                   : SuchThread->IndexListIgnoreCase();
+        PlayWav(*FPlayer,
+                hits.empty() ? QStringLiteral("NotFound.wav") : QStringLiteral("Found.wav"));
+        const bool found = !hits.empty();
+        FModel->SetRows(FSuchListe, std::move(hits));
+        if (moveFocus) {
+            if (found) {
+                LB_Liste->setFocus(Qt::OtherFocusReason);
+            } else {
+                LE_Text->setFocus(Qt::OtherFocusReason);
+                LE_Text->selectAll();
+            }
+        }
+    } else {
+        TDatensatzDynArray all = datei.GetList(SortList);
+        const std::int32_t count = all.size();
+        FModel->SetRows(std::move(all), TIndexList::All(count));
+        if (moveFocus && datei.Count() > 0)
+            LB_Liste->setFocus(Qt::OtherFocusReason);
+    }
+    if (FModel->Count() > 0 && !LB_Liste->selectionModel()->hasSelection())
+        LB_Liste->setCurrentIndex(FModel->index(0));
+    LB_Liste->setUpdatesEnabled(true);
+    UpdateStatus();
+    UpdateKeyHints();
+    TimerFillListTag = 0;
+}
+
+void TForm1_LF::UpdateStatus() {
+    QString text;
+    if (!LE_Text->text().isEmpty())
+        text = QStringLiteral("Gefunden: %1  |  ").arg(FormatThousands(FModel->Count()));
+    text += QStringLiteral("Datensätze insgesamt: %1")
+                .arg(FormatThousands(FDaten->Datendatei().Count()));
+    if (ST_Status->text() != text) {
+        ST_Status->setText(text);
+        ST_Status->setAccessibleName(text);
+    }
+}
+
+QString TForm1_LF::SelectedText() const {
+    const QModelIndex current = LB_Liste->currentIndex();
+    if (!current.isValid() || !LB_Liste->selectionModel()->isSelected(current))
+        return QString();
+    return FModel->Text(current.row());
+}
+
+// ---- Commands and requests ----
+
+void TForm1_LF::MM_K_GoTitelClick() {
+    ST_Titel->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1_LF::MM_K_GoSuchfeldClick() {
+    LE_Text->setFocus(Qt::OtherFocusReason);
+    LE_Text->selectAll();
+}
+
+void TForm1_LF::MM_K_GoListeClick() {
+    LB_Liste->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1_LF::MM_K_AlleClick() {
+    LE_Text->clear();
+    TimerFillList->start();
+    LB_Liste->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1_LF::MM_EinstellungenClick() {
+    MM_E_SortList->setChecked(SortList);
+    MM_E_CloseCheck->setChecked(CloseCheck);
+    MM_E_SoundsEnabled->setChecked(SoundsEnabled);
+}
+
+void TForm1_LF::MM_E_SortListClick() {
+    SortList = !SortList;
+    StartSearch();
+    RequestFill(1);
+}
+
+void TForm1_LF::RequestDatendatei(int ATag) {
+    TimerDatendateiTag = ATag;
+    TimerDatendatei->start();
+}
+
+void TForm1_LF::RequestEditor(int ATag) {
+    TimerEditorDlgTag = ATag;
+    TimerEditorDlg->start();
+}
+
+// The data file chooser and the editor are not part of this window yet: their requests
+// are taken and dropped, so that the keys and buttons that make them stay harmless.
+void TForm1_LF::TimerDatendateiTimer() {
+    TimerDatendatei->stop();
+}
+
+void TForm1_LF::TimerEditorDlgTimer() {
+    TimerEditorDlg->stop();
+}
+
+// ---- Events ----
+
+bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::KeyPress:
+        if (AWatched == LE_Text)
+            return LE_TextKeyPress(static_cast<QKeyEvent*>(AEvent));
+        break;
+    case QEvent::FocusIn:
+        // Orca reads the accessible names on its own; the front speaks where a screen
+        // reader needs to be told (and says nothing on Linux).
+        if (AWatched == LB_Liste)
+            FTolk->Output(QStringLiteral("Ergebnisse"), false);
+        else if (AWatched == LE_Text)
+            FTolk->Output(StripAmpersands(LE_TextLabel->text()), false);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(AEvent)->button() != Qt::LeftButton)
+            break;
+        if (AWatched == LE_TextLabel)
+            MM_K_GoSuchfeldClick();
+        else if (AWatched == Lbl_Liste)
+            MM_K_GoListeClick();
+        else if (AWatched == ST_Titel)
+            RequestDatendatei(0);
+        break;
+    case QEvent::Resize:
+        if (AWatched == FClient && !FIsClosing && isVisible()) {
+            ApplyFontAndColors();
+            CenterOnWorkArea();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+// ---- Closing ----
+
+void TForm1_LF::closeEvent(QCloseEvent* AEvent) {
+    if (!FormCloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    FIsClosing = true;
+    TimerDatendatei->stop();
+    TimerFillList->stop();
+    TimerEditorDlg->stop();
+    AEvent->accept();
+}
+
+bool TForm1_LF::FormCloseQuery() {
+    bool canClose = FAutoClose || !CloseCheck ||
+                    FBoxes->Confirm(this, QStringLiteral("Soll das Programm geschlossen werden?"));
+    FAutoClose = false;
+    if (canClose && !SaveIni())
+        canClose = FBoxes->WarningQuestion(
+            this, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden!\r"
+                                 "Soll das Programm trotzdem geschlossen werden?"));
+    return canClose;
+}
+
+void TForm1_LF::WMProgramClose() {
+    FAutoClose = true;
+    close();
+}
+
+void TForm1_LF::WMProgramSetFocus() {
+    ForceForegroundWindow(this);
+    // Open dialogs come to the front after their owner, so the one in use stays on top.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != this && widget->isVisible() && qobject_cast<QDialog*>(widget)) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    }
+}
+
+// ---- Settings file ----
+
+bool TForm1_LF::LoadIni() {
+    TWindowSettings window;
+    const TDataFolderPlaces places{QCoreApplication::applicationDirPath() + u'/',
+                                   GetSpecialFolderPath(CSIDL_PROFILE)};
+    if (!LoadIniFile(IniFilePath(), window, places))
+        return false;
+    setWindowState(window.WindowState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
+    QFont font(window.FontName);
+    font.setPointSize(window.FontSize > 0 ? window.FontSize : 12);
+    font.setBold(window.FontBold);
+    FMainFontCharSet = window.FontCharSet;
+    FMainFont = font;
+    FMainFontColor = ColorFromBgr(window.FontColor, QPalette().color(QPalette::Text));
+    FBackColor = window.BackColor;
+    ApplyFontAndColors();
+    return true;
+}
+
+bool TForm1_LF::SaveIni() {
+    TWindowSettings window;
+    window.WindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    window.BackColor = FBackColor;
+    window.FontCharSet = FMainFontCharSet;
+    window.FontColor = BgrFromColor(FMainFontColor);
+    window.FontName = FMainFont.family();
+    window.FontSize = FMainFont.pointSize();
+    window.FontBold = FMainFont.bold();
+    return SaveIniFile(IniFilePath(), window);
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "app/ZqRegistry.h"
+#include "data/DatenC.h"
+#include "search/SuchThreadC.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace Kelvaro {
+
+class TErgebnisModel;
+class TMessageBoxes;
+class TSoundPlayer;
+class TTolkSRD;
+
+inline constexpr char16_t ProgramCaption[] = u"Kelvaro V1.0";
+
+// n with a "." between groups of three digits counted from the right: 1234567 gives
+// "1.234.567".
+QString FormatThousands(std::int64_t n);
+
+// The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".
+QString GermanShortcutText(const QKeySequence& AKeys);
+
+// The main window: title, status, search field, result list and the three buttons,
+// with the menus. It owns the data folder (Daten), the screen reader front (unless one
+// is handed in), the window font and colours and the current search thread.
+class TForm1_LF : public QMainWindow, public THandOverWindow {
+public:
+    // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
+    // window, DefaultSoundPlayer() and DefaultMessageBoxes(). Services handed in stay
+    // the caller's and must outlive the window.
+    explicit TForm1_LF(TTolkSRD* ATolk = nullptr, TSoundPlayer* APlayer = nullptr,
+                       TMessageBoxes* ABoxes = nullptr, QWidget* AParent = nullptr);
+    ~TForm1_LF() override;
+
+    // The settings file: LoadIni reads it into the settings and the window and applies
+    // font and colours; false when the file exists but cannot be read (nothing changed).
+    // SaveIni writes it from the current values; false when that failed. Neither shows
+    // a message.
+    bool LoadIni();
+    bool SaveIni();
+
+    TDaten& Daten() { return *FDaten; }
+    TTolkSRD& Tolk() { return *FTolk; }
+
+    // Makes data file AIndex of Daten current (-1: none) and brings caption, search
+    // field, title and status up to date.
+    void ShowDatendatei(int AIndex, bool AClearUndo);
+    void SetTitelText(const QString& ATitel);
+    void UpdateKeyHints();
+    void ApplyFontAndColors();
+    void ArrangeControls();
+    void CenterOnWorkArea();
+
+    // Stops the running search and starts one with the current search text over the
+    // current data file's entries.
+    void StartSearch();
+    void UpdateStatus();
+    // Refills the result list after the current event: ATag 1 moves the focus
+    // afterwards, 0 leaves it.
+    void RequestFill(int ATag);
+
+    QFont MainFont() const { return FMainFont; }
+    QColor MainFontColor() const { return FMainFontColor; }
+    std::int32_t BackColor() const { return FBackColor; }
+    void SetMainFont(const QFont& AFont, const QColor& AColor);
+    void SetBackColor(std::int32_t ABackColor);
+
+    bool IsClosing() const { return FIsClosing; }
+    bool IsShiftPressed() const { return FIsShiftPressed; }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    void WMProgramClose() override;
+    void WMProgramSetFocus() override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateShortcuts();
+    void SetCaptions();
+    void SetCaption(const QString& ACaption);
+
+    // The close query: the close question and saving the settings; true when the
+    // window may close.
+    bool FormCloseQuery();
+
+    void LE_TextChange();
+    bool LE_TextKeyPress(QKeyEvent* AEvent);
+    void Btn_SucheClick(bool AShift);
+    void TimerFillListTimer();
+    void TimerDatendateiTimer();
+    void TimerEditorDlgTimer();
+    void RequestDatendatei(int ATag);
+    void RequestEditor(int ATag);
+
+    void MM_K_GoTitelClick();
+    void MM_K_GoSuchfeldClick();
+    void MM_K_GoListeClick();
+    void MM_K_AlleClick();
+    void MM_EinstellungenClick();
+    void MM_E_SortListClick();
+
+    void FitToWorkArea();
+    QString SelectedText() const;
+
+    std::unique_ptr<TTolkSRD> FOwnTolk;
+    TTolkSRD* FTolk = nullptr;
+    TSoundPlayer* FPlayer = nullptr;
+    TMessageBoxes* FBoxes = nullptr;
+    std::unique_ptr<TDaten> FDaten;
+    std::unique_ptr<TSuchThread> SuchThread;
+    TDatensatzDynArray FSuchListe; // the entry array SuchThread searches
+
+    QFont FMainFont;
+    QColor FMainFontColor = Qt::black;
+    int FMainFontCharSet = 0;
+    std::int32_t FBackColor = 0xFFFFFF;
+
+    bool FAutoClose = false;
+    bool FIsClosing = false;
+    bool FIsRunning = false;
+    bool FIsShiftPressed = false;
+    bool FShown = false;
+
+    QWidget* FClient = nullptr;
+    QLabel* ST_Titel = nullptr;
+    QLabel* ST_Status = nullptr;
+    QLabel* LE_TextLabel = nullptr;
+    QLineEdit* LE_Text = nullptr;
+    QPushButton* Btn_Suche = nullptr;
+    QLabel* Lbl_Liste = nullptr;
+    QListView* LB_Liste = nullptr;
+    TErgebnisModel* FModel = nullptr;
+    QPushButton* Btn_Notizen = nullptr;
+    QPushButton* Btn_Datendatei = nullptr;
+    QPushButton* Btn_Close = nullptr;
+    QLabel* StatusPanel = nullptr;
+
+    QTimer* TimerFillList = nullptr;
+    QTimer* TimerDatendatei = nullptr;
+    QTimer* TimerEditorDlg = nullptr;
+    int TimerFillListTag = 0;
+    int TimerDatendateiTag = 0;
+    int TimerEditorDlgTag = 0;
+
+    QMenu* MM_Einstellungen = nullptr;
+    QAction* MM_K_GoSuchfeld = nullptr;
+    QAction* MM_K_GoListe = nullptr;
+    QAction* MM_K_Notizen = nullptr;
+    QAction* MM_K_Datendatei = nullptr;
+    QAction* MM_E_SortList = nullptr;
+    QAction* MM_E_CloseCheck = nullptr;
+    QAction* MM_E_SoundsEnabled = nullptr;
+};
+
+} // namespace Kelvaro

@@ -1,0 +1,92 @@
+#include "UiTestSupport.h"
+
+#include "data/SettingsC.h"
+#include "support/QtPrinters.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+class SettingsRoundTrip : public ::testing::Test, public UiFixture {};
+
+TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) {
+    WriteDatendatei("Liste.txt", "Liste", {"b", "a"});
+    WriteDatendatei("Zweite.txt", "Zweite", {"x"});
+    // A hand-written settings file that names the data folder and holds a key of its own.
+    Temp.write("settings/Kelvaro.ini", ("[Settings]\r\nDatenPath=" + DataFolder +
+                                        "\r\nDatendateiName=Zweite.txt\r\nEigen=42\r\n")
+                                           .toUtf8());
+    ResetSettings();
+    {
+        auto first = Create();
+        ASSERT_TRUE(first->LoadIni());
+        EXPECT_EQ(DatenPath, DataFolder);
+        EXPECT_EQ(first->MainFont().family(), "Arial");
+        EXPECT_EQ(first->MainFont().pointSize(), 12);
+        first->Daten().LoadFiles();
+        first->show();
+        Settle(*first);
+        EXPECT_EQ(first->windowTitle(), "Zweite.txt - Kelvaro V1.0");
+
+        // The settings menu shows the flags when it opens and inverts them when chosen.
+        auto* menu = first->findChild<QMenu*>("MM_Einstellungen");
+        emit menu->aboutToShow();
+        for (const char* name : {"MM_E_SortList", "MM_E_CloseCheck", "MM_E_SoundsEnabled"})
+            EXPECT_TRUE(first->findChild<QAction*>(name)->isChecked()) << name;
+        for (const char* name : {"MM_E_SortList", "MM_E_SoundsEnabled"})
+            first->findChild<QAction*>(name)->trigger();
+        emit menu->aboutToShow();
+        EXPECT_FALSE(first->findChild<QAction*>("MM_E_SortList")->isChecked());
+        EXPECT_TRUE(first->findChild<QAction*>("MM_E_CloseCheck")->isChecked());
+        EXPECT_FALSE(first->findChild<QAction*>("MM_E_SoundsEnabled")->isChecked());
+
+        QFont font("DejaVu Serif");
+        font.setPointSize(15);
+        font.setBold(true);
+        first->SetMainFont(font, QColor(0, 0, 255));
+        first->SetBackColor(0x00FFFF); // yellow
+        first->ApplyFontAndColors();
+
+        Boxes.Answers = {true};
+        EXPECT_TRUE(first->close());
+        EXPECT_EQ(Boxes.Shown, QStringList{"Confirm: Soll das Programm geschlossen werden?"});
+    }
+    const QByteArray ini = Temp.read("settings/Kelvaro.ini");
+    EXPECT_TRUE(ini.contains("Eigen=42")) << ini.toStdString();
+
+    ResetSettings();
+    auto second = Create();
+    ASSERT_TRUE(second->LoadIni());
+    EXPECT_FALSE(SortList);
+    EXPECT_FALSE(SoundsEnabled);
+    EXPECT_TRUE(CloseCheck);
+    EXPECT_EQ(DatenPath, DataFolder);
+    EXPECT_EQ(DatendateiName, "Zweite.txt");
+    EXPECT_EQ(second->MainFont().family(), "DejaVu Serif");
+    EXPECT_EQ(second->MainFont().pointSize(), 15);
+    EXPECT_TRUE(second->MainFont().bold());
+    EXPECT_EQ(second->MainFontColor(), QColor(0, 0, 255));
+    EXPECT_EQ(second->BackColor(), 0x00FFFF);
+    auto* list = Child<QListView>(*second, "LB_Liste");
+    EXPECT_EQ(list->font().family(), "DejaVu Serif");
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(Child<QLabel>(*second, "Lbl_Liste")->font().pointSize(), 16);
+    EXPECT_TRUE(Child<QLabel>(*second, "Lbl_Liste")->font().underline());
+}
+
+TEST_F(SettingsRoundTrip, AnUnreadableSettingsFileChangesNothing) {
+    if (runningAsRoot())
+        GTEST_SKIP() << "root reads every file";
+    const QString path = Temp.write("settings/Kelvaro.ini", "[Settings]\r\nSortList=0\r\n");
+    setReadOnly(path, true);
+    QFile(path).setPermissions(QFileDevice::Permissions());
+    auto window = Create();
+    EXPECT_FALSE(window->LoadIni());
+    EXPECT_TRUE(SortList);
+    EXPECT_FALSE(window->SaveIni());
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

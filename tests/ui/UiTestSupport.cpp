@@ -1,0 +1,98 @@
+#include "UiTestSupport.h"
+
+#include "data/PathsC.h"
+#include "data/SettingsC.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+using namespace Kelvaro;
+
+void RecordingPlayer::Play(const QString& APath) {
+    Played << QFileInfo(APath).fileName();
+}
+
+bool RecordingBoxes::next() {
+    if (Answers.empty())
+        return false;
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+bool RecordingBoxes::Confirm(QWidget*, const QString& AText) {
+    Shown << "Confirm: " + AText;
+    return next();
+}
+
+bool RecordingBoxes::WarningQuestion(QWidget*, const QString& AText) {
+    Shown << "Warning: " + AText;
+    return next();
+}
+
+UiFixture::UiFixture()
+    : Tolk([this] {
+          TScreenReaderDriverList list;
+          list.push_back(std::make_unique<RecordingDriver>(Said));
+          return list;
+      }) {
+    ResetSettings();
+    SettingsPath = Temp.folder() + "settings/";
+    SoundsPath = Temp.folder() + "sounds/";
+    DataFolder = Temp.folder() + "daten/";
+    QDir().mkpath(DataFolder);
+    DatenPath = DataFolder;
+    // PlayWav only starts cues whose files exist.
+    Temp.write("sounds/Found.wav", "RIFF");
+    Temp.write("sounds/NotFound.wav", "RIFF");
+    // A window closes without its question unless a test wants it.
+    CloseCheck = false;
+}
+
+UiFixture::~UiFixture() {
+    ResetSettings();
+}
+
+void UiFixture::WriteDatendatei(const QString& AName, const QString& ATitel,
+                                const QStringList& AEntries) {
+    QByteArray bytes = ATitel.toUtf8() + "\r\n";
+    for (const QString& entry : AEntries)
+        bytes += entry.toUtf8() + "\r\n";
+    Temp.write("daten/" + AName, bytes);
+}
+
+std::unique_ptr<TForm1_LF> UiFixture::Create() {
+    return std::make_unique<TForm1_LF>(&Tolk, &Player, &Boxes);
+}
+
+std::unique_ptr<TForm1_LF> UiFixture::Open(const QString& ACurrent) {
+    DatendateiName = ACurrent;
+    auto window = Create();
+    window->Daten().LoadFiles(DataFolder);
+    window->show();
+    window->activateWindow();
+    WaitFor([&] { return window->isActiveWindow(); });
+    Settle(*window);
+    Said.clear();
+    return window;
+}
+
+void Settle(TForm1_LF& AWindow) {
+    auto* fill = AWindow.findChild<QTimer*>("TimerFillList");
+    WaitFor([&] { return !fill->isActive(); });
+    QApplication::processEvents();
+}
+
+bool WaitFor(const std::function<bool()>& ACondition) {
+    const QDeadlineTimer deadline(10000);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}

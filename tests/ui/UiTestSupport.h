@@ -1,0 +1,98 @@
+#pragma once
+
+#include "speech/PlayerHelperC.h"
+#include "speech/ScreenReaderDriver.h"
+#include "speech/TolkSRD.h"
+#include "support/TempDir.h"
+#include "ui/Haupt.h"
+#include "ui/MessageBoxes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Lets failure messages name the case they are about.
+inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+    return os << s.toStdString();
+}
+
+// Recording stand-ins for what a test cannot hear or click, and a prepared data folder.
+
+// Records the file name of every cue started.
+class RecordingPlayer : public Kelvaro::TSoundPlayer {
+public:
+    void Stop() override {}
+    void Play(const QString& APath) override;
+    QStringList Played; // file names without folder
+};
+
+// A screen reader that is always running and writes down what it is told to say.
+class RecordingDriver : public Kelvaro::TScreenReaderDriver {
+public:
+    explicit RecordingDriver(QStringList& said)
+        : TScreenReaderDriver(L"Aufnahme", true, true), FSaid(said) {}
+    bool Speak(const std::wstring& S, bool) override { return Output(S, false); }
+    bool Braille(const std::wstring&) override { return true; }
+    bool IsSpeaking() override { return false; }
+    bool Silence() override { return true; }
+    bool IsActive() override { return true; }
+    bool Output(const std::wstring& S, bool) override {
+        FSaid << QString::fromStdWString(S);
+        return true;
+    }
+
+private:
+    QStringList& FSaid;
+};
+
+// Message boxes answered in advance; every box and beep is written down.
+class RecordingBoxes : public Kelvaro::TMessageBoxes {
+public:
+    void Error(QWidget*, const QString& AText) override { Shown << "Error: " + AText; }
+    void Information(QWidget*, const QString& AText) override { Shown << "Info: " + AText; }
+    bool Confirm(QWidget*, const QString& AText) override;
+    bool WarningQuestion(QWidget*, const QString& AText) override;
+    void Beep() override { ++Beeps; }
+
+    std::deque<bool> Answers; // for the questions, in order; none left answers No
+    QStringList Shown;
+    int Beeps = 0;
+
+private:
+    bool next();
+};
+
+// Settings, sounds and data folder in a temporary folder, and the window's services.
+class UiFixture {
+public:
+    UiFixture();
+    ~UiFixture();
+
+    // Writes a data file into the data folder: title line, then one line per entry.
+    void WriteDatendatei(const QString& AName, const QString& ATitel, const QStringList& AEntries);
+    // A main window on the data folder with ACurrent as current data file, shown,
+    // active and with its first fill done.
+    std::unique_ptr<Kelvaro::TForm1_LF> Open(const QString& ACurrent);
+    std::unique_ptr<Kelvaro::TForm1_LF> Create();
+
+    TempDir Temp;
+    QString DataFolder;
+    RecordingPlayer Player;
+    QStringList Said;
+    Kelvaro::TTolkSRD Tolk;
+    RecordingBoxes Boxes;
+};
+
+// Runs events until nothing the window asked for is still pending.
+void Settle(Kelvaro::TForm1_LF& AWindow);
+// Waits until ACondition holds, running events; false when it never does.
+bool WaitFor(const std::function<bool()>& ACondition);
+
+template <class T> T* Child(QWidget& AWindow, const char* AName) {
+    return AWindow.findChild<T*>(QLatin1String(AName));
+}
