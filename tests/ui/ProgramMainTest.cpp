@@ -36,7 +36,8 @@ class World {
 public:
     World() {
         QDir().mkpath(dir.path("run"));
-        QFile::setPermissions(dir.path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.path("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         dir.write("Daten/Telefon.txt", "Telefon\r\nHans M\xFCller\r\nHaus am See\r\n");
         // Settings without the close question, pointing at the data folder.
         dir.write("config/Kelvaro/Kelvaro.ini",
@@ -91,7 +92,8 @@ void request(void (*fill)(TRegistrySettings&)) {
 TEST(ProgramMain, SecondStartHandsOverAndEndsAtOnce) {
     World w;
     QProcess& first = w.start();
-    ASSERT_TRUE(waitUntil([&] { return w.windowPublished(); }, 15000)) << "first instance has no window";
+    ASSERT_TRUE(waitUntil([&] { return w.windowPublished(); }, 15000))
+        << "first instance has no window";
 
     QElapsedTimer t;
     t.start();
@@ -107,8 +109,9 @@ TEST(ProgramMain, SecondStartHandsOverAndEndsAtOnce) {
 TEST(ProgramMain, CloseRequestClosesWithoutQuestionAndSavesSettings) {
     World w;
     // The question would block the close: switch it on to show that it is skipped.
-    w.dir.write("config/Kelvaro/Kelvaro.ini",
-                ("[Settings]\r\nCloseCheck=1\r\nDatenPath=" + w.dir.path("Daten") + "\r\n").toUtf8());
+    w.dir.write(
+        "config/Kelvaro/Kelvaro.ini",
+        ("[Settings]\r\nCloseCheck=1\r\nDatenPath=" + w.dir.path("Daten") + "\r\n").toUtf8());
     QProcess& first = w.start();
     ASSERT_TRUE(waitUntil([&] { return w.windowPublished(); }, 15000));
     request([](TRegistrySettings& r) { r.Close = "1"; });

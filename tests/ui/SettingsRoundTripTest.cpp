@@ -4,6 +4,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -79,14 +80,33 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
 }
 
 TEST_F(SettingsRoundTrip, AnUnreadableSettingsFileChangesNothing) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root reads every file";
-    const QString path = Temp.write("settings/Kelvaro.ini", "[Settings]\r\nSortList=0\r\n");
-    setReadOnly(path, true);
-    QFile(path).setPermissions(QFileDevice::Permissions());
+    // A folder in the settings file's place exists but cannot be read as a file, for
+    // root too.
+    QDir().mkpath(Temp.folder() + "settings/Kelvaro.ini");
+    SortList = false;
     auto window = Create();
     EXPECT_FALSE(window->LoadIni());
-    EXPECT_TRUE(SortList);
+    EXPECT_FALSE(SortList);
+    EXPECT_EQ(DatenPath, DataFolder);
     EXPECT_FALSE(window->SaveIni());
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Closing then warns and, answered with No, keeps the window open.
+    window->show();
+    Boxes.Answers = {false};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Boxes.Shown, QStringList{"Warning: Die Einstellungen konnten nicht gespeichert "
+                                       "werden!\rSoll das Programm trotzdem geschlossen werden?"});
+}
+
+TEST_F(SettingsRoundTrip, OnlyAStoredNormalStateGivesANormalWindow) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0", false}, {"1", true}, {"2", true}, {"7", true}, {"", true}};
+    for (const auto& [stored, maximised] : cases) {
+        Temp.write("settings/Kelvaro.ini",
+                   QByteArray("[MainForm]\r\nWindowState=") + stored +
+                       "\r\n[Settings]\r\nDatenPath=" + DataFolder.toUtf8() + "\r\n");
+        auto window = Create();
+        ASSERT_TRUE(window->LoadIni());
+        EXPECT_EQ(window->windowState().testFlag(Qt::WindowMaximized), maximised) << stored;
+    }
 }
