@@ -607,10 +607,13 @@ void TForm1_LF::TimerFillListTimer() {
     LB_Liste->setUpdatesEnabled(false);
     const TDatendatei& datei = FDaten->Datendatei();
     const bool moveFocus = TimerFillListTag == 1;
-    if (FIsClosing) {
-        LB_Liste->setUpdatesEnabled(true);
-        return;
-    }
+    // Closing stops a fill before its lines; the list stays empty and status and hints
+    // are left as they are.
+    const auto stopForClosing = [this] {
+        if (FIsClosing)
+            LB_Liste->setUpdatesEnabled(true);
+        return FIsClosing;
+    };
     if (datei.Count() > 0 && !TrimText(LE_Text->text()).isEmpty()) {
         TIndexList hits;
         if (SuchThread)
@@ -618,6 +621,8 @@ void TForm1_LF::TimerFillListTimer() {
                                    : SuchThread->IndexListIgnoreCase();
         PlayWav(*FPlayer,
                 hits.empty() ? QStringLiteral("NotFound.wav") : QStringLiteral("Found.wav"));
+        if (stopForClosing())
+            return;
         const bool found = !hits.empty();
         FModel->SetRows(FSuchListe, std::move(hits));
         if (moveFocus) {
@@ -630,6 +635,8 @@ void TForm1_LF::TimerFillListTimer() {
         }
     } else {
         TDatensatzDynArray all = datei.GetList(SortList);
+        if (stopForClosing())
+            return;
         const std::int32_t count = all.size();
         FModel->SetRows(std::move(all), TIndexList::All(count));
         if (moveFocus && datei.Count() > 0)
