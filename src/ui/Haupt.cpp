@@ -462,8 +462,16 @@ void TForm1_LF::ArrangeControls() {
 
 void TForm1_LF::FitToWorkArea() {
     QScreen* screen = this->screen();
-    if (!screen || isMaximized() || isFullScreen())
+    if (!screen || isFullScreen())
         return;
+    if (isMaximized()) {
+        // Without a window manager (a bare X server) nobody sizes a maximised window:
+        // give it the work area ourselves. With one, it already has that size.
+        const QRect work = screen->availableGeometry();
+        if (frameGeometry().width() < work.width() || frameGeometry().height() < work.height())
+            setGeometry(work);
+        return;
+    }
     // The client size that makes the whole window, frame included, fill the work area.
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize target = screen->availableGeometry().size() - frame;

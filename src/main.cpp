@@ -1,0 +1,76 @@
+// Kelvaro's program main: one instance per user, settings, data folder, hand-over
+// watcher and the message loop, in a fixed order.
+#include "app/InstanceLock.h"
+#include "app/StartPaths.h"
+#include "app/ZqRegistry.h"
+#include "app/ZqUtils.h"
+#include "data/DatenC.h"
+#include "data/SettingsC.h"
+#include "ui/Haupt.h"
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+using namespace Kelvaro;
+
+namespace {
+
+const QString AppName = QStringLiteral("Kelvaro");
+
+// The running program file with links resolved, known before the application object.
+QString programFilePath(const char* argv0) {
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return self.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).canonicalFilePath() : self;
+}
+
+void showError(QWidget* parent, const QString& text) {
+    DefaultMessageBoxes().Error(parent, text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InitStartPaths(programFilePath(argv[0]));
+
+    // A second start only asks the running instance to come to the front.
+    TInstanceLock instance;
+    if (instance.AlreadyExisted()) {
+        if (FindWindowByTitle(QString::fromUtf16(InstanceName))) {
+            TRegistrySettings request;
+            SetFocusRegistrySettings(QString(), request);
+            WriteRegistrySettings(AppName, request);
+        }
+        return 0;
+    }
+
+    // A screen reader started after Kelvaro must still find it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+    InstallGermanQtTranslation(app);
+
+    int result = 0;
+    {
+        auto window = std::make_unique<TForm1_LF>();
+        if (!window->LoadIni())
+            showError(window.get(), QStringLiteral("Fehler beim Laden der Einstellungen!"));
+        if (!DatenPath.isEmpty() && QFileInfo(DatenPath).isDir()) {
+            window->Daten().LoadFiles(DatenPath);
+            if (!window->Daten().LastErrorString.isEmpty())
+                showError(window.get(), window->Daten().LastErrorString);
+        }
+        {
+            TWatchRegistrySettings watcher(window.get(), AppName);
+            window->show();
+            result = QApplication::exec();
+            watcher.Terminate();
+            watcher.WaitFor();
+        }
+        instance.Close();
+        window.reset();
+    }
+    return result;
+}
