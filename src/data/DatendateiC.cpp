@@ -1,5 +1,6 @@
 #include "data/DatendateiC.h"
 
+#include "data/BigBuffer.h"
 #include "data/FastFind.h"
 #include "data/SettingsC.h"
 #include "data/TextCodec.h"
@@ -26,33 +27,44 @@ std::string lowerUtf8(const QString& s) {
     return lower;
 }
 
-// The bytes of a file, mapped into memory where possible so that a big file is not
-// copied before it is decoded.
+// The bytes of a whole file, read into one block. (Mapping the file would save the copy,
+// but another program truncating it while we read would then crash the program.)
 class FileBytes {
 public:
     bool open(const QString& path) {
-        FFile.setFileName(path);
-        if (!FFile.open(QIODevice::ReadOnly))
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
             return false;
-        const qint64 size = FFile.size();
-        if (size > 0) {
-            if (uchar* p = FFile.map(0, size)) {
-                FView = std::string_view(reinterpret_cast<const char*>(p),
-                                         static_cast<std::size_t>(size));
-                return true;
-            }
+        const qint64 size = file.size();
+        if (size < 0)
+            return false;
+        FBuffer = BigBuffer(static_cast<std::size_t>(size));
+        if (!FBuffer.valid())
+            return false;
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file.read(FBuffer.data() + done, size - done);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break; // the file got shorter meanwhile: take what is there
+            done += n;
         }
-        // Not mappable (empty, or a special file): read it the ordinary way.
-        FCopy = FFile.readAll();
-        if (FFile.error() != QFileDevice::NoError)
-            return false;
-        FView = std::string_view(FCopy.constData(), static_cast<std::size_t>(FCopy.size()));
+        // A special file reports no size: read it the ordinary way.
+        if (size == 0) {
+            FCopy = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return false;
+            FView = std::string_view(FCopy.constData(), static_cast<std::size_t>(FCopy.size()));
+            return true;
+        }
+        FView = std::string_view(FBuffer.data(), static_cast<std::size_t>(done));
         return true;
     }
     std::string_view view() const { return FView; }
 
 private:
-    QFile FFile;
+    BigBuffer FBuffer;
     QByteArray FCopy;
     std::string_view FView;
 };
