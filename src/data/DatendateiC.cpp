@@ -116,17 +116,7 @@ void appendWindows1252(std::string_view utf8, std::string& out) {
             ++p;
             continue;
         }
-        char32_t ch;
-        if (c < 0xE0) {
-            ch = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-            p += 2;
-        } else if (c < 0xF0) {
-            ch = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            p += 3;
-        } else {
-            ch = 0xFFFD;
-            p += 4;
-        }
+        const char32_t ch = DecodeUtf8(p);
         out.push_back(static_cast<char>(UnicodeToCp1252(ch).value_or('?')));
     }
 }

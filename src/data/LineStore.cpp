@@ -65,42 +65,6 @@ struct AsciiLower {
 };
 constexpr AsciiLower asciiLower;
 
-std::size_t utf8Encode(char32_t ch, char* out) {
-    if (ch < 0x80) {
-        out[0] = static_cast<char>(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (ch >> 6));
-        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (ch >> 12));
-    out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (ch & 0x3F));
-    return 3;
-}
-
-char32_t utf8Decode(const unsigned char*& p) {
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    if (c < 0xE0) {
-        const char32_t ch = ((c & 0x1F) << 6) | (p[0] & 0x3F);
-        p += 1;
-        return ch;
-    }
-    if (c < 0xF0) {
-        const char32_t ch = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
-        p += 2;
-        return ch;
-    }
-    const char32_t ch =
-        ((c & 0x07) << 18) | ((p[0] & 0x3F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    p += 3;
-    return ch;
-}
-
 // Writes the text of one line (UTF-8 or Windows-1252 input) as UTF-8 and in lower case.
 // Returns the bytes written to cs and ic.
 template <bool Utf8>
@@ -134,12 +98,12 @@ void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
         char32_t ch;
         if constexpr (Utf8) {
             const unsigned char* start = p;
-            ch = utf8Decode(p);
+            ch = DecodeUtf8(p);
             std::memcpy(cs, start, static_cast<std::size_t>(p - start));
             cs += p - start;
         } else {
             ch = Cp1252ToUnicode(c);
-            cs += utf8Encode(ch, cs);
+            cs += EncodeUtf8(ch, cs);
             ++p;
         }
         ic += WriteLowerCaseUtf8(ch, ic);
@@ -317,10 +281,6 @@ std::string_view LineStore::ic(SlotId slot) const {
 std::string_view LineStore::lineText(LineId line) const {
     std::uint32_t local;
     return blockOf(slotOf(line), &local).raw(local);
-}
-
-bool LineStore::isDeleted(LineId line) const {
-    return std::binary_search(FDeleted.begin(), FDeleted.end(), line);
 }
 
 std::int32_t LineStore::positionOf(LineId line) const {

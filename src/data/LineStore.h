@@ -77,8 +77,6 @@ public:
     LineId lineAt(std::uint32_t position) const;
     // The line whose current text is in the slot; nullopt when no line uses it any more.
     std::optional<LineId> lineOfSlot(SlotId slot) const;
-    bool isDeleted(LineId line) const;
-    bool hasOverrides() const { return !FOverrides.empty(); }
 
     const std::vector<std::shared_ptr<const TextBlock>>& blocks() const { return FBlocks; }
     std::uint32_t idLimit() const { return FNextId; } // every id is below this

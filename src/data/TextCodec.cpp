@@ -20,50 +20,6 @@ bool hasNul(QStringView text) {
     return text.contains(QChar(u'\0'));
 }
 
-std::size_t encodeUtf8(char32_t ch, char* out) {
-    if (ch < 0x80) {
-        out[0] = static_cast<char>(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (ch >> 6));
-        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    if (ch < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (ch >> 12));
-        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (ch >> 18));
-    out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (ch & 0x3F));
-    return 4;
-}
-
-// Decodes one code point of valid UTF-8 at p, advancing p.
-char32_t decodeUtf8(const unsigned char*& p) {
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    if (c < 0xE0) {
-        const char32_t ch = ((c & 0x1F) << 6) | (p[0] & 0x3F);
-        p += 1;
-        return ch;
-    }
-    if (c < 0xF0) {
-        const char32_t ch = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
-        p += 2;
-        return ch;
-    }
-    const char32_t ch =
-        ((c & 0x07) << 18) | ((p[0] & 0x3F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    p += 3;
-    return ch;
-}
-
 } // namespace
 
 char16_t Cp1252ToUnicode(unsigned char byte) {
@@ -197,9 +153,9 @@ std::size_t WriteLowerCaseUtf8(char32_t ch, char* out) {
     // dot above becomes i followed by a combining dot above.
     if (ch == 0x130) {
         out[0] = 'i';
-        return 1 + encodeUtf8(0x307, out + 1);
+        return 1 + EncodeUtf8(0x307, out + 1);
     }
-    return encodeUtf8(QChar::toLower(ch), out);
+    return EncodeUtf8(QChar::toLower(ch), out);
 }
 
 void AppendLowerCaseUtf8(std::string_view utf8, std::string& out) {
@@ -207,13 +163,9 @@ void AppendLowerCaseUtf8(std::string_view utf8, std::string& out) {
     const auto* end = p + utf8.size();
     char buf[8];
     while (p < end) {
-        const char32_t ch = decodeUtf8(p);
+        const char32_t ch = DecodeUtf8(p);
         out.append(buf, WriteLowerCaseUtf8(ch, buf));
     }
-}
-
-QString LowerCase(QStringView text) {
-    return text.toString().toLower();
 }
 
 bool FitsWindows1252(QStringView text) {
@@ -244,7 +196,7 @@ bool FitsWindows1252Utf8(std::string_view utf8) {
             ++p;
             continue;
         }
-        if (!UnicodeToCp1252(decodeUtf8(p)))
+        if (!UnicodeToCp1252(DecodeUtf8(p)))
             return false;
     }
     return true;
