@@ -275,4 +275,10 @@ QByteArray TIniFile::ToBytes() const {
     return EncodeTextFile(text, !FitsWindows1252(text));
 }
 
+bool TIniFile::SaveToFile(const QString& path) const {
+    const QByteArray bytes = ToBytes();
+    return DurableFile::ReplaceFile(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 } // namespace Kelvaro

@@ -338,7 +338,6 @@ bool TDatendatei::Change(const QString& FindText, const QString& NewText) {
     auto store = FStore->withChangedLine(line, NewText);
 
     // The file-order array holds the same lines: only the sorted one changes.
-    std::vector<LineId> rest;
     auto sorted = std::make_shared<std::vector<LineId>>();
     sorted->reserve(FSorted->size());
     sorted->assign(FSorted->begin(), FSorted->begin() + from);

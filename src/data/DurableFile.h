@@ -45,6 +45,12 @@ QString ChangeExtension(const QString& path, const QString& extension);
 bool CopyFile(const QString& from, const QString& to);
 // Creates or truncates path (following a link to its target), writes, flushes.
 bool WriteFile(const QString& path, const FileWriter& writer);
+// Replaces the file at path in one step: the bytes go to a temporary file beside it,
+// which is flushed and renamed over the old one, so a reader sees either the old or the
+// new file. A link stays a link (its final target is replaced); the old file's
+// permissions (and owner, where allowed) are kept; a file the user made read-only, or
+// something that is not a file, is refused.
+bool ReplaceFile(const QString& path, std::string_view bytes);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFile(const QString& path, QByteArray& bytes);
 

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -42,6 +44,13 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            close();
+            FFd = std::exchange(other.FFd, -1);
+        }
+        return *this;
+    }
     int get() const { return FFd; }
     bool ok() const { return FFd >= 0; }
     // Closing can report a failed write-back; the caller must hear of it.
@@ -76,6 +85,55 @@ void syncFolderOf(const QString& path) {
     if (dir.ok())
         ::fsync(dir.get());
 }
+
+// A settings file kept as a link (to a dotfiles folder, say) must stay a link: the file
+// to replace is the link's final target.
+QString finalTarget(const QString& path) {
+    QString target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+    }
+    return target;
+}
+
+// The temporary file beside the target; removed again unless it was renamed.
+class TempFile {
+public:
+    explicit TempFile(const QString& target) {
+        const QFileInfo info(target);
+        for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
+            FPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                    QStringLiteral(".tmp-") +
+                    QString::number(QRandomGenerator::global()->generate(), 16);
+            // 0666 less the umask, as for any new file the user creates.
+            FFd = Fd(
+                ::open(native(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!FFd.ok() && errno != EEXIST)
+                break;
+        }
+    }
+    ~TempFile() {
+        FFd.close();
+        if (!FRenamed && !FPath.isEmpty())
+            ::unlink(native(FPath).constData());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    Fd& fd() { return FFd; }
+    bool renameTo(const QString& target) {
+        FRenamed = ::rename(native(FPath).constData(), native(target).constData()) == 0;
+        return FRenamed;
+    }
+
+private:
+    QString FPath;
+    Fd FFd{-1};
+    bool FRenamed = false;
+};
 
 template <typename Step> bool retry(const TRetryPolicy& policy, Step step) {
     for (int attempt = 1; attempt <= policy.Attempts; ++attempt) {
@@ -167,6 +225,33 @@ bool WriteFile(const QString& path, const FileWriter& writer) {
         return false;
     if (!existed)
         syncFolderOf(path);
+    return true;
+}
+
+bool ReplaceFile(const QString& path, std::string_view bytes) {
+    const QString target = finalTarget(path);
+    const QByteArray nativeTarget = native(target);
+    struct stat old {};
+    const bool existed = ::stat(nativeTarget.constData(), &old) == 0;
+    // A rename would replace a file the user made read-only; respect the protection.
+    if (existed && (!S_ISREG(old.st_mode) || ::access(nativeTarget.constData(), W_OK) != 0))
+        return false;
+
+    TempFile temp(target);
+    if (!temp.fd().ok())
+        return false;
+    const int fd = temp.fd().get();
+    if (existed) {
+        ::fchmod(fd, old.st_mode & 07777);
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            // Best effort: only root may give the file back to its owner.
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        }
+    }
+    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 || !temp.fd().close() ||
+        !temp.renameTo(target))
+        return false;
+    syncFolderOf(target);
     return true;
 }
 

@@ -20,6 +20,19 @@ bool hasNul(QStringView text) {
     return text.contains(QChar(u'\0'));
 }
 
+// Skips ASCII eight bytes at a time (most of a text file is ASCII); stops at the word
+// holding the first byte beyond ASCII, or where fewer than eight bytes are left.
+const unsigned char* skipAsciiWords(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    return p;
+}
+
 } // namespace
 
 char16_t Cp1252ToUnicode(unsigned char byte) {
@@ -42,14 +55,7 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
     const auto* end = p + bytes.size();
     bool nonAscii = false;
     while (p < end) {
-        // Skip ASCII eight bytes at a time: most of a text file is ASCII.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
+        p = skipAsciiWords(p, end);
         if (p >= end)
             break;
         const unsigned char c = *p;
@@ -183,13 +189,7 @@ bool FitsWindows1252Utf8(std::string_view utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
+        p = skipAsciiWords(p, end);
         if (p >= end)
             break;
         if (*p < 0x80) {
