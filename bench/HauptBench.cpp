@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,7 +63,7 @@ struct Bench {
         Window->show();
         Settle();
         Edit = Window->findChild<QLineEdit*>("LE_Text");
-        List = Window->findChild<QListView*>("LB_Liste");
+        List = Window->findChild<QTableView*>("LB_Liste");
     }
 
     void Settle() {
@@ -80,7 +80,7 @@ struct Bench {
     TTolkSRD Tolk{[] { return TScreenReaderDriverList(); }};
     TForm1_LF* Window;
     QLineEdit* Edit;
-    QListView* List;
+    QTableView* List;
 };
 
 Bench& bench() {

@@ -10,6 +10,7 @@ PACKAGES=(
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils sox
   g++-mingw-w64-x86-64 xvfb xauth x11-utils x11-apps netpbm
   xdg-utils
+  orca speech-dispatcher at-spi2-core python3-pyatspi xdotool openbox dbus-daemon locales
 )
 
 missing=()
@@ -26,4 +27,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Orca speaks German only where the German locale exists.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
 fi

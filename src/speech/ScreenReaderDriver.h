@@ -31,6 +31,9 @@ public:
     virtual bool IsActive() = 0;
     // Speech or braille accepted the text.
     virtual bool Output(const std::wstring& S, bool Interrupt) = 0;
+    // The reader speaks the name of every control that receives the focus by itself, so
+    // the program's own focus announcements (which are those names) would be heard twice.
+    virtual bool ReadsFocusedNames() const { return false; }
 
     // Set once by the constructor: the name detection reports and what the reader can do.
     const std::wstring FScreenReaderName;

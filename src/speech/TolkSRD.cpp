@@ -70,6 +70,13 @@ bool TTolkSRD::Output(const QString& S, bool Interrupt) {
     return driver && driver->Output(S.toStdWString(), Interrupt);
 }
 
+bool TTolkSRD::AnnounceFocus(const QString& S) {
+    if (S.isEmpty())
+        return false;
+    TScreenReaderDriver* driver = Detect();
+    return driver && !driver->ReadsFocusedNames() && driver->Output(S.toStdWString(), false);
+}
+
 bool TTolkSRD::Speak(const QString& S, bool Interrupt) {
     if (S.isEmpty())
         return false;

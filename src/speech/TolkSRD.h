@@ -44,6 +44,9 @@ public:
     bool Output(const QString& S, bool Interrupt);
     bool Speak(const QString& S, bool Interrupt);
     bool Braille(const QString& S);
+    // Announces a control that has just received the focus, S being its name: as Output,
+    // except that a reader which reads the focused control's name by itself is not told.
+    bool AnnounceFocus(const QString& S);
 
     // The running reader's result; false when none runs.
     bool IsSpeaking();

@@ -7,8 +7,10 @@
 #include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
 #include "ui/HauptLayout.h"
+#include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -89,6 +90,7 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
     : QMainWindow(AParent), FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
       FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()) {
     setObjectName(QStringLiteral("Form1_LF"));
+    InstallLineEditAccessible();
     FMainFont = QFont();
     FDaten = std::make_unique<TDaten>([this] { return SelectedText(); });
     if (!ATolk) {
@@ -183,14 +185,10 @@ void TForm1_LF::CreateControls() {
     Lbl_Liste->setAlignment(Qt::AlignCenter);
     Lbl_Liste->installEventFilter(this);
 
-    LB_Liste = new QListView(FClient);
+    LB_Liste = new TErgebnisListe(FClient);
     LB_Liste->setObjectName(QStringLiteral("LB_Liste"));
     FModel = new TErgebnisModel(LB_Liste);
     LB_Liste->setModel(FModel);
-    // Equal line heights let the view place a million lines without measuring them.
-    LB_Liste->setUniformItemSizes(true);
-    LB_Liste->setSelectionMode(QAbstractItemView::SingleSelection);
-    LB_Liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LB_Liste->setContextMenuPolicy(Qt::CustomContextMenu);
     LB_Liste->installEventFilter(this);
     Lbl_Liste->setBuddy(LB_Liste);
@@ -632,23 +630,28 @@ void TForm1_LF::TimerFillListTimer() {
         if (stopForClosing())
             return;
         const bool found = !hits.empty();
+        // The list takes the focus before its lines arrive, so that Orca hears of the
+        // list first and of its first line after; the other way round it drops the line.
+        if (moveFocus && found)
+            LB_Liste->setFocus(Qt::OtherFocusReason);
         FModel->SetRows(FSuchListe, std::move(hits));
-        if (moveFocus) {
-            if (found) {
-                LB_Liste->setFocus(Qt::OtherFocusReason);
-            } else {
+        if (!found) {
+            if (moveFocus) {
                 LE_Text->setFocus(Qt::OtherFocusReason);
                 LE_Text->selectAll();
             }
+            // The cue alone leaves a user who cannot hear it, or has sounds off, without
+            // an answer.
+            FTolk->Output(QStringLiteral("Nichts gefunden"), false);
         }
     } else {
         TDatensatzDynArray all = datei.GetList(SortList);
         if (stopForClosing())
             return;
-        const std::int32_t count = all.size();
-        FModel->SetRows(std::move(all), TIndexList::All(count));
         if (moveFocus && datei.Count() > 0)
             LB_Liste->setFocus(Qt::OtherFocusReason);
+        const std::int32_t count = all.size();
+        FModel->SetRows(std::move(all), TIndexList::All(count));
     }
     if (FModel->Count() > 0 && !LB_Liste->selectionModel()->hasSelection())
         LB_Liste->setCurrentIndex(FModel->index(0));
@@ -739,12 +742,12 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
             return LE_TextKeyPress(static_cast<QKeyEvent*>(AEvent));
         break;
     case QEvent::FocusIn:
-        // Orca reads the accessible names on its own; the front speaks where a screen
-        // reader needs to be told (and says nothing on Linux).
+        // The announcements are the controls' accessible names as well: a reader that
+        // speaks those on its own (Orca) is not told a second time.
         if (AWatched == LB_Liste)
-            FTolk->Output(QStringLiteral("Ergebnisse"), false);
+            FTolk->AnnounceFocus(QStringLiteral("Ergebnisse"));
         else if (AWatched == LE_Text)
-            FTolk->Output(StripAmpersands(LE_TextLabel->text()), false);
+            FTolk->AnnounceFocus(StripAmpersands(LE_TextLabel->text()));
         break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(AEvent)->button() != Qt::LeftButton)

@@ -15,13 +15,13 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
 class QPushButton;
 class QTimer;
 
 namespace Kelvaro {
 
+class TErgebnisListe;
 class TErgebnisModel;
 class TMessageBoxes;
 class TSoundPlayer;
@@ -148,7 +148,7 @@ private:
     QLineEdit* LE_Text = nullptr;
     QPushButton* Btn_Suche = nullptr;
     QLabel* Lbl_Liste = nullptr;
-    QListView* LB_Liste = nullptr;
+    TErgebnisListe* LB_Liste = nullptr;
     TErgebnisModel* FModel = nullptr;
     QPushButton* Btn_Notizen = nullptr;
     QPushButton* Btn_Datendatei = nullptr;

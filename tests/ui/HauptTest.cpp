@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -233,7 +233,7 @@ TEST_F(HauptWindow, EveryFocusableControlHasANameAndAFittingRole) {
         {"ST_Status", "Datensätze insgesamt: 6", QAccessible::StaticText},
         {"LE_Text", "Finde:", QAccessible::EditableText},
         {"Btn_Suche", "Suche", QAccessible::Button},
-        {"LB_Liste", "Ergebnisse", QAccessible::List},
+        {"LB_Liste", "Ergebnisse", QAccessible::Table},
         {"Btn_Notizen", "Notizen", QAccessible::Button},
         {"Btn_Datendatei", "Daten", QAccessible::Button},
         {"Btn_Close", "Beenden", QAccessible::Button},

@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
         WriteDatendatei("Liste.txt", "Liste", Entries);
         Window = Open("Liste.txt");
         Edit = Child<QLineEdit>(*Window, "LE_Text");
-        List = Child<QListView>(*Window, "LB_Liste");
+        List = Child<QTableView>(*Window, "LB_Liste");
         Status = Child<QLabel>(*Window, "ST_Status");
     }
 
@@ -53,7 +53,7 @@ protected:
 
     std::unique_ptr<TForm1_LF> Window;
     QLineEdit* Edit = nullptr;
-    QListView* List = nullptr;
+    QTableView* List = nullptr;
     QLabel* Status = nullptr;
 };
 
@@ -99,7 +99,8 @@ TEST_F(LiveSearch, EnterShowsTheHitsWithCueFocusAndCounts) {
             EXPECT_EQ(Player.Played, QStringList{"NotFound.wav"});
             EXPECT_EQ(Focus(), "LE_Text");
             EXPECT_EQ(Edit->selectedText(), c.typed);
-            EXPECT_EQ(Said, QStringList{}) << "the field had the focus already";
+            // The field had the focus already; only the answer is new.
+            EXPECT_EQ(Said, QStringList{"Nichts gefunden"});
         } else {
             EXPECT_EQ(Player.Played, QStringList{"Found.wav"});
             EXPECT_EQ(Focus(), "LB_Liste");
@@ -229,7 +230,7 @@ TEST_F(LargeCounts, TotalsAreWrittenWithThousandsDots) {
         WriteDatendatei("Gross.txt", "Gross", entries);
         auto window = Open("Gross.txt");
         EXPECT_EQ(Child<QLabel>(*window, "ST_Status")->text(), "Datensätze insgesamt: " + shown);
-        EXPECT_EQ(Child<QListView>(*window, "LB_Liste")->model()->rowCount(), count);
+        EXPECT_EQ(Child<QTableView>(*window, "LB_Liste")->model()->rowCount(), count);
         auto* edit = Child<QLineEdit>(*window, "LE_Text");
         QTest::keyClick(window->focusWidget(), Qt::Key_F3);
         QTest::keyClicks(edit, "eintrag");

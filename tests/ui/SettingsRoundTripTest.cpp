@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace Kelvaro;
@@ -72,7 +72,7 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
     EXPECT_TRUE(second->MainFont().bold());
     EXPECT_EQ(second->MainFontColor(), QColor(0, 0, 255));
     EXPECT_EQ(second->BackColor(), 0x00FFFF);
-    auto* list = Child<QListView>(*second, "LB_Liste");
+    auto* list = Child<QTableView>(*second, "LB_Liste");
     EXPECT_EQ(list->font().family(), "DejaVu Serif");
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(255, 255, 0));
     EXPECT_EQ(Child<QLabel>(*second, "Lbl_Liste")->font().pointSize(), 16);

@@ -1,0 +1,103 @@
+#include "speech/ScreenReaderDriverAtspi.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace Kelvaro {
+namespace {
+
+const QString AnsageName = QStringLiteral("Kelvaro_Ansage");
+
+QAccessibleInterface* ansageAccessible(const QString&, QObject* AObject) {
+    if (auto* widget = qobject_cast<TAnsageWidget*>(AObject))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    return nullptr;
+}
+
+void installAnsageFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ansageAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+// The accessibility bus's own status: Orca switches "IsEnabled" on when it starts;
+// "ScreenReaderEnabled" is the desktop setting that starts a screen reader.
+bool statusProperty(const QDBusConnection& bus, const QString& AName) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.a11y.Status") << AName;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+}
+
+// The window the user works in: where an announcement must appear to be heard.
+QWidget* activeWindow() {
+    if (QWidget* window = QApplication::activeWindow())
+        return window;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus->window();
+    return nullptr;
+}
+
+} // namespace
+
+TAnsageWidget::TAnsageWidget(QWidget* AParent) : QWidget(AParent) {
+    installAnsageFactory();
+    setObjectName(AnsageName);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
+}
+
+void TAnsageWidget::Announce(const QString& AText) {
+    // Orca speaks a notification when it is shown: hide it first, so that the same text
+    // twice in a row is heard twice.
+    hide();
+    setAccessibleName(AText);
+    show();
+}
+
+TScreenReaderDriverAtspi::TScreenReaderDriverAtspi() : TScreenReaderDriver(L"Orca", true, true) {}
+
+bool TScreenReaderDriverAtspi::Speak(const std::wstring& S, bool) {
+    QWidget* window = activeWindow();
+    if (S.empty() || !window)
+        return false;
+    auto* ansage = window->findChild<TAnsageWidget*>(AnsageName, Qt::FindDirectChildrenOnly);
+    if (!ansage)
+        ansage = new TAnsageWidget(window);
+    ansage->Announce(QString::fromStdWString(S));
+    return true;
+}
+
+bool TScreenReaderDriverAtspi::Braille(const std::wstring&) {
+    return false;
+}
+
+bool TScreenReaderDriverAtspi::IsActive() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    return statusProperty(bus, QStringLiteral("IsEnabled")) ||
+           statusProperty(bus, QStringLiteral("ScreenReaderEnabled"));
+}
+
+TScreenReaderDriverList CreateScreenReaderDrivers() {
+    TScreenReaderDriverList drivers;
+    drivers.push_back(std::make_unique<TScreenReaderDriverAtspi>());
+    return drivers;
+}
+
+} // namespace Kelvaro

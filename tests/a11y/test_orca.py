@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""What a blind user hears: Kelvaro under the real Orca, keys only.
+
+Usage: test_orca.py KELVARO [LOGDIR]
+
+Starts a private desktop session with Orca speaking German into a log (orca_session.py),
+starts Kelvaro on a data file of 200,000 entries, presses keys as a user would and checks
+what Orca said after each step, waiting for the words rather than for fixed times. Prints
+every utterance with the time it took from the key, and keeps the session's logs in LOGDIR
+(default: a folder beside the test's working folder) when a step fails.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orca_session import OrcaSession, SessionError  # noqa: E402
+
+ENTRY_COUNT = 200000
+# Besides the generated entries; every entry holds the word "Telefon", so that searching for
+# it finds all of them.
+SPECIAL = [
+    'Müller Hans Telefon 0711 123',
+    'Meier Anna Telefon 0711 555',
+    'Schulz Otto Telefon 089 42',
+    'Müller Eva Telefon 030 77',
+]
+NAMES = ['Bauer', 'Becker', 'Fischer', 'Hoffmann', 'Klein', 'Koch', 'Richter', 'Schäfer',
+         'Schmidt', 'Wagner', 'Weber', 'Wolf']
+FIRST = ['Anton', 'Berta', 'Clara', 'Dieter', 'Emil', 'Frieda', 'Gustav', 'Heinz', 'Ida']
+
+STEP_DEADLINE = 20.0  # what a step may take before it counts as failed (before: minutes)
+
+
+def write_data_folder(folder):
+    os.makedirs(folder)
+    lines = ['Telefonliste'] + SPECIAL
+    for i in range(ENTRY_COUNT - len(SPECIAL)):
+        lines.append('%s %s Telefon %d %05d' % (NAMES[i % len(NAMES)], FIRST[i % len(FIRST)],
+                                             100 + i % 899, i))
+    with open(os.path.join(folder, 'Telefon.txt'), 'w', encoding='cp1252', newline='') as f:
+        f.write(''.join(line + '\r\n' for line in lines))
+
+
+def write_settings(config_home, data_folder):
+    folder = os.path.join(config_home, 'Kelvaro')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'Kelvaro.ini'), 'w', encoding='cp1252', newline='') as f:
+        f.write('[MainForm]\r\nWindowState=2\r\n'
+                '[Settings]\r\nDatenPath=%s/\r\nDatendateiName=Telefon.txt\r\n'
+                'CloseCheck=0\r\nSortList=0\r\nSoundsEnabled=0\r\n' % data_folder)
+
+
+class Scenario:
+    def __init__(self, session):
+        self.s = session
+        self.failures = []
+        self.report = []
+
+    def step(self, name, keys, expected, forbidden_twice=()):
+        """Presses keys, then waits until every text of `expected` has been said (in
+        that order, each as part of one utterance); fails the step at the deadline.
+        Texts in forbidden_twice must not be said more than once."""
+        self.s.wait_quiet(0.8)
+        mark = time.time()
+        for k in keys:
+            if k.startswith('type:'):
+                self.s.type(k[5:])
+            else:
+                self.s.key(k)
+
+        def said_in_order(texts):
+            pos = 0
+            for text in texts:
+                if pos < len(expected) and expected[pos] in text:
+                    pos += 1
+            return pos == len(expected)
+
+        said = self.s.wait_said(mark, said_in_order, STEP_DEADLINE)
+        self.s.wait_quiet(0.8)
+        heard = self.s.said_since(mark)
+        ok = said is not None
+        for text in forbidden_twice:
+            if sum(text in u.text for u in heard) > 1:
+                ok = False
+        self.report.append((name, ok, [(u.when - mark, u.text) for u in heard]))
+        if not ok:
+            self.failures.append(name)
+        return heard
+
+    def print_report(self):
+        for name, ok, heard in self.report:
+            print('%s %s' % ('ok  ' if ok else 'FAIL', name))
+            for when, text in heard:
+                print('       %6.2f s  %s' % (when, text))
+
+
+def run(kelvaro, workdir):
+    data = os.path.join(workdir, 'Daten')
+    write_data_folder(data)
+    session = OrcaSession(os.path.join(workdir, 'session'))
+    os.makedirs(session.dir)
+    try:
+        session.start()
+    except SessionError as e:
+        # The desktop session sometimes needs a second try to come up (D-Bus, Orca).
+        print('session start failed (%s); one more try' % e)
+        session.stop()
+        shutil.rmtree(session.dir)
+        session = OrcaSession(os.path.join(workdir, 'session'))
+        os.makedirs(session.dir)
+        session.start()
+
+    scenario = Scenario(session)
+    try:
+        write_settings(session.env['XDG_CONFIG_HOME'], data)
+        mark = time.time()
+        session.start_app([kelvaro])
+        if not session.window_id('Kelvaro V1.0'):
+            raise SessionError('Kelvaro showed no window')
+        said = session.wait_said(mark, lambda t: any('Telefonliste' in x for x in t), 60)
+        session.wait_quiet(1.0)
+        scenario.report.append(('start: window and title', bool(said),
+                                [(u.when - mark, u.text) for u in session.said_since(mark)]))
+        if not said:
+            scenario.failures.append('start')
+
+        scenario.step('F3 goes to the empty search field', ['F3'], ['Finde:'])
+        scenario.step('several hits: list, count and first entry, once',
+                      ['type:müller', 'Return'],
+                      ['Ergebnisse', 'Tabelle mit 2 Zeilen', 'Müller Hans Telefon 0711 123'],
+                      forbidden_twice=['Tabelle mit', 'Müller Hans'])
+        scenario.step('Down speaks the next entry', ['Down'], ['Müller Eva Telefon 030 77'])
+        scenario.step('F3 reads the whole search text', ['F3'], ['Finde:', 'müller ausgewählt'])
+        scenario.step('F4 after F3 speaks the current entry', ['F4'],
+                      ['Ergebnisse', 'Müller Eva Telefon 030 77'])
+        scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
+                      ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
+        scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
+                      ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
+        scenario.step('200,000 hits: count and first entry',
+                      ['F3', 'type:telefon', 'Return'],
+                      ['Ergebnisse', 'Tabelle mit 200000 Zeilen', 'Müller Hans Telefon 0711 123'])
+        scenario.step('typing is spoken while the large list is shown', ['F3', 'type:q'],
+                      ['Finde:', 'q'])
+        scenario.step('F4 into the large list speaks its current entry', ['F4'],
+                      ['Ergebnisse', 'Müller Hans Telefon 0711 123'])
+    finally:
+        scenario.print_report()
+        session.stop()
+    return scenario.failures, session
+
+
+def main():
+    kelvaro = os.path.abspath(sys.argv[1])
+    logdir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    workdir = tempfile.mkdtemp(prefix='kelvaro-orca-')
+    session = None
+    try:
+        failures, session = run(kelvaro, workdir)
+    except SessionError as e:
+        print('FAIL: %s' % e)
+        failures = ['session']
+    if failures and logdir:
+        shutil.rmtree(logdir, ignore_errors=True)
+        shutil.copytree(os.path.join(workdir, 'session'), logdir,
+                        ignore=shutil.ignore_patterns('xdg'))
+        print('The session\'s logs are in %s' % logdir)
+    shutil.rmtree(workdir, ignore_errors=True)
+    print('%d failed' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
