@@ -33,6 +33,8 @@ bool statusProperty(const QDBusConnection& bus, const QString& AName) {
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << QStringLiteral("org.a11y.Status") << AName;
+    // Asking must not start the accessibility bus: without it nobody listens anyway.
+    call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;

@@ -12,6 +12,7 @@
 #include "ui/HauptLayout.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
+#include "ui/StaticText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,17 +150,13 @@ void TForm1_LF::CreateControls() {
     setCentralWidget(FClient);
     FClient->installEventFilter(this);
 
-    ST_Titel = new QLabel(FClient);
+    ST_Titel = new TStaticText(FClient);
     ST_Titel->setObjectName(QStringLiteral("ST_Titel"));
-    ST_Titel->setFocusPolicy(Qt::StrongFocus);
-    ST_Titel->setTextFormat(Qt::PlainText);
     ST_Titel->setContextMenuPolicy(Qt::CustomContextMenu);
     ST_Titel->installEventFilter(this);
 
-    ST_Status = new QLabel(FClient);
+    ST_Status = new TStaticText(FClient);
     ST_Status->setObjectName(QStringLiteral("ST_Status"));
-    ST_Status->setFocusPolicy(Qt::StrongFocus);
-    ST_Status->setTextFormat(Qt::PlainText);
 
     LE_TextLabel = new QLabel(FClient);
     LE_TextLabel->setObjectName(QStringLiteral("LE_TextLabel"));
@@ -392,7 +389,8 @@ void TForm1_LF::ApplyFontAndColors() {
         widget->setPalette(palette);
         widget->setFont(FMainFont);
     };
-    for (QLabel* label : {ST_Titel, ST_Status, LE_TextLabel, Lbl_Liste, StatusPanel}) {
+    for (QLabel* label : std::initializer_list<QLabel*>{ST_Titel, ST_Status, LE_TextLabel,
+                                                        Lbl_Liste, StatusPanel}) {
         label->setAutoFillBackground(true);
         paint(label);
     }
@@ -400,6 +398,13 @@ void TForm1_LF::ApplyFontAndColors() {
     paint(statusBar());
     paint(LE_Text);
     paint(LB_Liste);
+    // The selected line of a list without the focus is marked more quietly, so that it
+    // is plain where the focus is.
+    QPalette listPalette = LB_Liste->palette();
+    const QColor quiet = back.lightness() > 128 ? back.darker(125) : back.lighter(160);
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, quiet);
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, FMainFontColor);
+    LB_Liste->setPalette(listPalette);
 
     // Buttons take name, size and style of the font; their text colour stays the
     // platform's.
@@ -460,32 +465,25 @@ void TForm1_LF::ArrangeControls() {
 
 void TForm1_LF::FitToWorkArea() {
     QScreen* screen = this->screen();
-    if (!screen || isFullScreen())
+    // A maximised window is sized and placed by the window manager; moving or resizing
+    // it ourselves makes some managers (and Qt) forget that it is maximised.
+    if (!screen || windowState() != Qt::WindowNoState)
         return;
-    if (isMaximized()) {
-        // Without a window manager (a bare X server) nobody sizes a maximised window:
-        // give it the work area ourselves. With one, it already has that size.
-        const QRect work = screen->availableGeometry();
-        if (frameGeometry().width() < work.width() || frameGeometry().height() < work.height())
-            setGeometry(work);
-        return;
-    }
-    // The client size that makes the whole window, frame included, fill the work area.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize target = screen->availableGeometry().size() - frame;
-    if (minimumSize() != target || maximumSize() != target)
-        setFixedSize(target);
+    // A normal window fills the work area, frame included, so that its title bar is on
+    // the screen. The frame is known only once the window manager has framed the
+    // window: until then this runs again whenever the frame changes.
+    FFittedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frame(FFittedFrame.left() + FFittedFrame.right(),
+                      FFittedFrame.top() + FFittedFrame.bottom());
+    resize(screen->availableGeometry().size() - frame);
+    CenterOnWorkArea();
 }
 
 void TForm1_LF::CenterOnWorkArea() {
     QScreen* screen = this->screen();
-    if (!screen)
+    if (!screen || windowState() != Qt::WindowNoState)
         return;
     const QRect work = screen->availableGeometry();
-    if (isMaximized()) {
-        move(work.topLeft());
-        return;
-    }
     const QSize size = frameGeometry().size();
     move((work.width() - size.width()) / 2 + work.left(),
          (work.height() - size.height()) / 2 + work.top());
@@ -502,7 +500,6 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { FitToWorkArea(); });
     FitToWorkArea();
     ApplyFontAndColors();
-    CenterOnWorkArea();
 
     const int index =
         DatendateiName.isEmpty() ? -1 : FDaten->FindDatendateiIndex(FileNamePart(DatendateiName));
@@ -760,15 +757,39 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
             RequestDatendatei(0);
         break;
     case QEvent::Resize:
-        if (AWatched == FClient && !FIsClosing && isVisible()) {
+        if (AWatched == FClient && !FIsClosing && isVisible())
             ApplyFontAndColors();
-            CenterOnWorkArea();
-        }
         break;
     default:
         break;
     }
     return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+bool TForm1_LF::event(QEvent* AEvent) {
+    const bool result = QMainWindow::event(AEvent);
+    if (!FShown || FIsClosing || windowState() != Qt::WindowNoState || !windowHandle())
+        return result;
+    switch (AEvent->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The window manager has framed the window (or changed its frame).
+        if (windowHandle()->frameMargins() != FFittedFrame)
+            FitToWorkArea();
+        break;
+    case QEvent::WindowStateChange:
+        // Back from maximised to a place the window manager remembered from before it
+        // knew the frame: the title bar may be off the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (QScreen* screen = this->screen();
+                screen && !screen->availableGeometry().contains(frameGeometry()))
+                FitToWorkArea();
+        });
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 // ---- Closing ----

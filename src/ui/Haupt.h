@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class TErgebnisListe;
 class TErgebnisModel;
 class TMessageBoxes;
 class TSoundPlayer;
+class TStaticText;
 class TTolkSRD;
 
 inline constexpr char16_t ProgramCaption[] = u"Kelvaro V1.0";
@@ -85,6 +87,7 @@ public:
     bool IsShiftPressed() const { return FIsShiftPressed; }
 
 protected:
+    bool event(QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -140,10 +143,11 @@ private:
     bool FIsRunning = false;
     bool FIsShiftPressed = false;
     bool FShown = false;
+    QMargins FFittedFrame; // the window frame the last fit to the work area allowed for
 
     QWidget* FClient = nullptr;
-    QLabel* ST_Titel = nullptr;
-    QLabel* ST_Status = nullptr;
+    TStaticText* ST_Titel = nullptr;
+    TStaticText* ST_Status = nullptr;
     QLabel* LE_TextLabel = nullptr;
     QLineEdit* LE_Text = nullptr;
     QPushButton* Btn_Suche = nullptr;

@@ -12,12 +12,13 @@ every utterance with the time it took from the key, and keeps the session's logs
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_session import OrcaSession, SessionError  # noqa: E402
+from orca_session import OrcaSession, SessionError, wait_until  # noqa: E402
 
 ENTRY_COUNT = 200000
 # Besides the generated entries; every entry holds the word "Telefon", so that searching for
@@ -61,12 +62,16 @@ class Scenario:
         self.report = []
 
     def step(self, name, keys, expected, forbidden_twice=()):
-        """Presses keys, then waits until every text of `expected` has been said (in
-        that order, each as part of one utterance); fails the step at the deadline.
+        """Presses keys, then waits until every text of `expected` has been said after
+        the last key (in that order, each as part of one utterance); fails the step at
+        the deadline.
         Texts in forbidden_twice must not be said more than once."""
         self.s.wait_quiet(0.8)
         mark = time.time()
-        for k in keys:
+        for i, k in enumerate(keys):
+            # Times count from the last key: what the user waits for after Enter.
+            if i == len(keys) - 1:
+                mark = time.time()
             if k.startswith('type:'):
                 self.s.type(k[5:])
             else:
@@ -145,13 +150,75 @@ def run(kelvaro, workdir):
                       ['F3', 'type:telefon', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 200000 Zeilen', 'Müller Hans Telefon 0711 123'])
         scenario.step('typing is spoken while the large list is shown', ['F3', 'type:q'],
-                      ['Finde:', 'q'])
+                      ['q'])
         scenario.step('F4 into the large list speaks its current entry', ['F4'],
                       ['Ergebnisse', 'Müller Hans Telefon 0711 123'])
+        check_window_state(session, scenario)
     finally:
         scenario.print_report()
         session.stop()
     return scenario.failures, session
+
+
+def ini_window_state(session):
+    path = os.path.join(session.env['XDG_CONFIG_HOME'], 'Kelvaro', 'Kelvaro.ini')
+    with open(path, encoding='cp1252') as f:
+        for line in f:
+            if line.startswith('WindowState='):
+                return line.strip().split('=', 1)[1]
+    return None
+
+
+def frame_on_screen(session, window):
+    """The window's frame, title bar included, lies on the 1280 x 1024 screen."""
+    info = subprocess.run(['xwininfo', '-id', window], env=session.env, capture_output=True,
+                          text=True).stdout
+    value = lambda key: int(info.split(key)[1].split()[0])
+    x, y = value('Absolute upper-left X:'), value('Absolute upper-left Y:')
+    w, h = value('Width:'), value('Height:')
+    extents = subprocess.run(['xprop', '-id', window, '_NET_FRAME_EXTENTS'], env=session.env,
+                             capture_output=True, text=True).stdout
+    left, right, top, bottom = [int(n) for n in extents.split('=')[1].split(',')]
+    frame = (x - left, y - top, x + w + right, y + h + bottom)
+    return frame[0] >= 0 and frame[1] >= 0 and frame[2] <= 1280 and frame[3] <= 1024, frame
+
+
+def check_window_state(session, scenario):
+    """For users who look at the screen as well: the maximised window stays maximised
+    over a restart, and a normal one has its title bar on the screen."""
+    app = session.app
+    session.key('alt+F4')
+    app.wait(20)
+    state = ini_window_state(session)
+    scenario.report.append(('maximised window saved as maximised', state == '2',
+                            [(0, 'WindowState=%s' % state)]))
+    if state != '2':
+        scenario.failures.append('maximised state')
+
+    ini = os.path.join(session.env['XDG_CONFIG_HOME'], 'Kelvaro', 'Kelvaro.ini')
+    with open(ini, encoding='cp1252') as f:
+        text = f.read().replace('WindowState=2', 'WindowState=0')
+    with open(ini, 'w', encoding='cp1252', newline='') as f:
+        f.write(text)
+    app = session.start_app([session.app.args[0]])
+    window = session.window_id('Kelvaro V1.0')
+    on_screen = False
+    frame = None
+    if window:
+        on_screen, frame = wait_until(lambda: frame_on_screen(session, window)[0] and
+                                      frame_on_screen(session, window), 10) or \
+            (False, frame_on_screen(session, window)[1])
+    scenario.report.append(('normal window: title bar on the screen', on_screen,
+                            [(0, 'frame %s' % (frame,))]))
+    if not on_screen:
+        scenario.failures.append('normal window')
+    session.key('alt+F4')
+    app.wait(20)
+    state = ini_window_state(session)
+    scenario.report.append(('normal window saved as normal', state == '0',
+                            [(0, 'WindowState=%s' % state)]))
+    if state != '0':
+        scenario.failures.append('normal state')
 
 
 def main():

@@ -108,6 +108,16 @@ TEST(TolkSRD, FirstRunningReaderInListOrderGetsTheText) {
     }
 }
 
+TEST(TolkSRD, FocusAnnouncementsGoToReadersThatDoNotReadControlNames) {
+    // JAWS and NVDA are told what received the focus; the Linux reader reads the names
+    // itself (tested with its driver).
+    TestFront front;
+    front.nvda->active = true;
+    EXPECT_TRUE(front.tolk.AnnounceFocus(QStringLiteral("Ergebnisse")));
+    EXPECT_FALSE(front.tolk.AnnounceFocus(QString()));
+    EXPECT_EQ(front.nvda->calls, Calls{L"Output(Ergebnisse)"});
+}
+
 TEST(TolkSRD, FollowsReadersStartedAndEndedWhileTheProgramRuns) {
     struct Step {
         bool jaws, nvda;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -420,4 +421,40 @@ TEST_F(HauptWindow, MakesTheSettingsFolderAndRemovesItWhenEmpty) {
     Temp.write("a/b/settings/Kelvaro.ini", "[MainForm]\r\n");
     window.reset();
     EXPECT_TRUE(QDir(SettingsPath).exists()) << "a folder with files stays";
+}
+
+TEST_F(HauptWindow, NormalWindowFillsTheWorkAreaAndTheUserMaySizeIt) {
+    WriteDatendatei("Liste.txt", "Liste", SixEntries);
+    auto window = Open("Liste.txt");
+    ASSERT_EQ(window->windowState(), Qt::WindowNoState);
+    const QRect work = window->screen()->availableGeometry();
+    EXPECT_EQ(window->frameGeometry(), work);
+
+    window->resize(600, 400);
+    window->move(work.topLeft() + QPoint(30, 20));
+    Settle(*window);
+    EXPECT_EQ(window->size(), QSize(600, 400));
+    EXPECT_EQ(window->pos(), work.topLeft() + QPoint(30, 20)) << "no jump back to the centre";
+}
+
+TEST_F(HauptWindow, FocusIsVisibleOnTheTitleAndInTheList) {
+    WriteDatendatei("Liste.txt", "Liste", SixEntries);
+    auto window = Open("Liste.txt");
+    auto* titel = Child<QWidget>(*window, "ST_Titel");
+    auto* list = Child<QTableView>(*window, "LB_Liste");
+    const QPoint firstLine = list->visualRect(list->model()->index(0, 0)).center();
+    const auto look = [&] {
+        return std::make_pair(titel->grab().toImage(),
+                              list->viewport()->grab().toImage().pixelColor(firstLine));
+    };
+    ASSERT_TRUE(titel->hasFocus());
+    const auto titleFocused = look();
+    QTest::keyClick(window->focusWidget(), Qt::Key_F4);
+    const auto listFocused = look();
+    QTest::keyClick(window->focusWidget(), Qt::Key_F3);
+    const auto neither = look();
+
+    EXPECT_NE(titleFocused.first, neither.first) << "the focused title is marked";
+    EXPECT_NE(listFocused.second, neither.second)
+        << "the selected line looks different without the focus";
 }

@@ -1,0 +1,101 @@
+// What the program tells a screen reader, seen from the accessibility layer on the
+// offscreen platform: the order of focus and current line that decides whether Orca reads
+// the found entry, and the text Orca reads on entering the search field. The whole way to Orca's
+// words is tested under the real screen reader in tests/a11y.
+#include "UiTestSupport.h"
+
+#include "data/SettingsC.h"
+#include "support/QtPrinters.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+namespace {
+
+// The order in which the result list takes the focus and gets its current line.
+class FocusOrder : public QObject {
+public:
+    explicit FocusOrder(QAbstractItemView* AList) : FList(AList) {
+        AList->installEventFilter(this);
+        connect(
+            AList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { Seen << QString("row %1").arg(current.row()); });
+    }
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FList && AEvent->type() == QEvent::FocusIn)
+            Seen << QString("focus, %1 lines").arg(FList->model()->rowCount());
+        return false;
+    }
+    QStringList Seen;
+
+private:
+    QAbstractItemView* FList;
+};
+
+class ScreenReader : public ::testing::Test, public UiFixture {
+protected:
+    void SetUp() override {
+        SortList = false;
+        WriteDatendatei("Liste.txt", "Liste", {"Müller Hans", "Meier Anna", "Müller Eva"});
+        Window = Open("Liste.txt");
+        Edit = Child<QLineEdit>(*Window, "LE_Text");
+        List = Child<QTableView>(*Window, "LB_Liste");
+    }
+
+    void Key(Qt::Key AKey) {
+        QTest::keyClick(Window->focusWidget(), AKey);
+        Settle(*Window);
+    }
+
+    std::unique_ptr<TForm1_LF> Window;
+    QLineEdit* Edit = nullptr;
+    QTableView* List = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScreenReader, FoundEntryBecomesCurrentAfterTheListHasTheFocus) {
+    Key(Qt::Key_F3);
+    QTest::keyClicks(Edit, "meier");
+    FocusOrder order(List);
+    Key(Qt::Key_Return);
+    // The list takes the focus before it is filled, then gets its first line: the other
+    // way round Qt reports the line while the focus moves and Orca drops it.
+    EXPECT_EQ(order.Seen, QStringList({"focus, 0 lines", "row 0"}));
+}
+
+TEST_F(ScreenReader, SearchFieldTellsItsWholeTextAsOneRun) {
+    Key(Qt::Key_F3);
+    Edit->setText("müller");
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F3);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Edit);
+    ASSERT_NE(field, nullptr);
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), "Finde:");
+    EXPECT_EQ(field->text(QAccessible::Value), "müller");
+    EXPECT_EQ(text->characterCount(), 6);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 6));
+    EXPECT_EQ(text->text(start, end), "müller");
+    for (int offset : {0, 5, 6}) {
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 6)) << offset;
+    }
+    EXPECT_TRUE(field->state().editable);
+
+    // Editing through the interface edits the field; a read-only field stays as it is.
+    field->editableTextInterface()->replaceText(1, 2, "u");
+    EXPECT_EQ(Edit->text(), "muller");
+    Edit->setReadOnly(true);
+    field->editableTextInterface()->deleteText(0, 6);
+    EXPECT_EQ(Edit->text(), "muller");
+    EXPECT_FALSE(field->state().editable);
+}
