@@ -58,15 +58,23 @@ TAnsageWidget::TAnsageWidget(QWidget* AParent) : QWidget(AParent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
+    FText = new QLabel(this);
+    FText->setTextFormat(Qt::PlainText);
+    FText->setGeometry(0, 0, 1, 1);
     hide();
 }
 
 void TAnsageWidget::Announce(const QString& AText) {
     // Orca speaks a notification when it is shown: hide it first, so that the same text
-    // twice in a row is heard twice.
+    // twice in a row is heard twice. The text is a label's, not the notification's name:
+    // Orca brailles a notification's labels, and would speak a name and a label both.
     hide();
-    setAccessibleName(AText);
+    FText->setText(AText);
     show();
+}
+
+QString TAnsageWidget::Text() const {
+    return FText->text();
 }
 
 TScreenReaderDriverAtspi::TScreenReaderDriverAtspi() : TScreenReaderDriver(L"Orca", true, true) {}

@@ -142,6 +142,8 @@ def run(kelvaro, workdir):
         scenario.step('F3 reads the whole search text', ['F3'], ['Finde:', 'müller ausgewählt'])
         scenario.step('F4 after F3 speaks the current entry', ['F4'],
                       ['Ergebnisse', 'Müller Eva Telefon 030 77'])
+        scenario.step('Tab from the search field into the list speaks the current entry',
+                      ['F3', 'Tab', 'Tab'], ['Ergebnisse', 'Müller Eva Telefon 030 77'])
         scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],

@@ -76,7 +76,7 @@ TEST(AtspiDriver, ActiveOnlyWhileTheAccessibilityBusIsSwitchedOn) {
     EXPECT_TRUE(tolk.Output("Nichts gefunden", false));
     auto* ansage = window.findChild<TAnsageWidget*>();
     ASSERT_NE(ansage, nullptr);
-    EXPECT_EQ(ansage->accessibleName(), "Nichts gefunden");
+    EXPECT_EQ(ansage->Text(), "Nichts gefunden");
 
     bus.unregisterService("org.a11y.Bus");
     bus.unregisterObject("/org/a11y/bus");
@@ -108,7 +108,8 @@ TEST(AtspiDriver, NotificationAppearsInTheActiveWindowEachTime) {
     EXPECT_EQ(window.findChildren<TAnsageWidget*>().size(), 1) << "one notification, used again";
     QAccessibleInterface* note = QAccessible::queryAccessibleInterface(ansage);
     EXPECT_EQ(note->role(), QAccessible::Notification);
-    EXPECT_EQ(note->text(QAccessible::Name), "Keine Datei");
+    EXPECT_EQ(ansage->Text(), "Keine Datei");
+    EXPECT_TRUE(note->text(QAccessible::Name).isEmpty()) << "or Orca would say it twice";
     EXPECT_EQ(counter.Shown, 2) << "the same text twice is told twice";
     EXPECT_TRUE(field->hasFocus()) << "the notification never takes the focus";
 }
