@@ -10,6 +10,7 @@
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
 #include "ui/HauptLayout.h"
+#include "ui/HauptMenus.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StaticText.h"
@@ -47,24 +48,6 @@ QColor ColorFromBgr(std::int32_t value, const QColor& systemColor) {
 
 std::int32_t BgrFromColor(const QColor& color) {
     return static_cast<std::int32_t>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
-QAction* AddItem(QMenu* menu, const char* name, const QString& caption, int tag,
-                 const QKeySequence& keys = QKeySequence()) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    action->setData(tag);
-    if (!keys.isEmpty())
-        action->setShortcut(keys);
-    // Every item starts without a handler; the window enables those it serves.
-    action->setEnabled(false);
-    return action;
-}
-
-QAction* AddSeparator(QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
 }
 
 } // namespace
@@ -217,105 +200,34 @@ void TForm1_LF::CreateControls() {
 }
 
 void TForm1_LF::CreateMenus() {
-    using K = QKeySequence;
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
-    datei->setObjectName(QStringLiteral("MM_Datei"));
-    AddItem(datei, "MM_D_Datenordner", QStringLiteral("Daten&ordner öffnen..."), 0,
-            K(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    AddItem(datei, "MM_D_Bearbeiten", QStringLiteral("&Bearbeite aktuell geladene Datendatei..."),
-            2, K(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
-    AddItem(datei, "MM_D_Neu", QStringLiteral("&Neue Datendatei erstellen..."), 1,
-            K(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    AddItem(datei, "MM_D_Delete", QStringLiteral("&Lösche aktuell geladene Datendatei"), 0);
-    AddItem(datei, "MM_D_Undo", QStringLiteral("Letzte Änderung &zurücksetzen"), 0,
-            K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    AddSeparator(datei, "MM_D_N1");
-    AddItem(datei, "MM_D_DesktopLink", QStringLiteral("Programm&verknüpfung auf dem Desktop"), 0);
-    AddItem(datei, "MM_D_CloseFile", QStringLiteral("S&chließen"), 0, K(Qt::CTRL | Qt::Key_F4));
-    QAction* beenden =
-        AddItem(datei, "MM_D_Beenden", QStringLiteral("&Beenden"), 0, K(Qt::ALT | Qt::Key_F4));
-    beenden->setEnabled(true);
-    connect(beenden, &QAction::triggered, this, [this] { close(); });
-
-    QMenu* aktionen = bar->addMenu(QStringLiteral("A&ktionen"));
-    aktionen->setObjectName(QStringLiteral("MM_Aktionen"));
-    QAction* goTitel = AddItem(aktionen, "MM_K_GoTitel", QStringLiteral("Gehe zu &Titel (F2)"), 0,
-                               K(Qt::CTRL | Qt::Key_T));
-    MM_K_GoSuchfeld = AddItem(aktionen, "MM_K_GoSuchfeld", QStringLiteral("Gehe zu Such&feld (F3)"),
-                              0, K(Qt::CTRL | Qt::Key_F));
-    MM_K_GoListe = AddItem(aktionen, "MM_K_GoListe", QStringLiteral("Gehe zu E&rgebnisse (F4)"), 0,
-                           K(Qt::CTRL | Qt::Key_R));
-    AddSeparator(aktionen, "MM_K_N1");
-    MM_K_Notizen = AddItem(aktionen, "MM_K_Notizen", QStringLiteral("&Notizen (F5)..."), 0,
-                           K(Qt::CTRL | Qt::Key_N));
-    MM_K_Datendatei = AddItem(aktionen, "MM_K_Datendatei",
-                              QStringLiteral("&Datendatei und -ordner wählen (F8)..."), 0,
-                              K(Qt::CTRL | Qt::Key_D));
-    QAction* alle = AddItem(aktionen, "MM_K_Alle", QStringLiteral("A&lle Einträge anzeigen (F9)"),
-                            0, K(Qt::CTRL | Qt::Key_L));
-    for (QAction* action : {goTitel, MM_K_GoSuchfeld, MM_K_GoListe, alle})
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    FMenus = CreateHauptMenus(menuBar(), this);
+    FMenuEnabling = new TMenuEnabling(this);
+    const THauptMenus& m = FMenus;
+    const std::pair<QAction*, std::function<void()>> served[] = {
+        {m.MM_D_Beenden, [this] { close(); }},
+        {m.MM_K_GoTitel, [this] { MM_K_GoTitelClick(); }},
+        {m.MM_K_GoSuchfeld, [this] { MM_K_GoSuchfeldClick(); }},
+        {m.MM_K_GoListe, [this] { MM_K_GoListeClick(); }},
+        {m.MM_K_Alle, [this] { MM_K_AlleClick(); }},
+        {m.MM_E_SortList, [this] { MM_E_SortListClick(); }},
+        {m.MM_E_CloseCheck, [] { CloseCheck = !CloseCheck; }},
+        {m.MM_E_SoundsEnabled, [] { SoundsEnabled = !SoundsEnabled; }},
+    };
+    for (const auto& [action, handler] : served) {
         action->setEnabled(true);
-    connect(goTitel, &QAction::triggered, this, [this] { MM_K_GoTitelClick(); });
-    connect(MM_K_GoSuchfeld, &QAction::triggered, this, [this] { MM_K_GoSuchfeldClick(); });
-    connect(MM_K_GoListe, &QAction::triggered, this, [this] { MM_K_GoListeClick(); });
-    connect(alle, &QAction::triggered, this, [this] { MM_K_AlleClick(); });
-
-    QMenu* ansicht = bar->addMenu(QStringLiteral("&Ansicht"));
-    ansicht->setObjectName(QStringLiteral("MM_Ansicht"));
-    AddItem(ansicht, "MM_A_BackFont", QStringLiteral("&Schrifteinstellungen..."), 0);
-
-    MM_Einstellungen = bar->addMenu(QStringLiteral("&Einstellungen"));
-    MM_Einstellungen->setObjectName(QStringLiteral("MM_Einstellungen"));
-    MM_E_SortList =
-        AddItem(MM_Einstellungen, "MM_E_SortList", QStringLiteral("&Ergebnisse sortieren"), 0);
-    MM_E_CloseCheck = AddItem(MM_Einstellungen, "MM_E_CloseCheck",
-                              QStringLiteral("Sicherheitsabfrage beim &Beenden des Programms"), 0);
-    MM_E_SoundsEnabled =
-        AddItem(MM_Einstellungen, "MM_E_SoundsEnabled", QStringLiteral("&Sounds wiedergeben"), 0);
-    for (QAction* action : {MM_E_SortList, MM_E_CloseCheck, MM_E_SoundsEnabled}) {
-        action->setCheckable(true);
-        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
     }
-    connect(MM_Einstellungen, &QMenu::aboutToShow, this, [this] { MM_EinstellungenClick(); });
-    connect(MM_E_SortList, &QAction::triggered, this, [this] { MM_E_SortListClick(); });
-    connect(MM_E_CloseCheck, &QAction::triggered, this, [] { CloseCheck = !CloseCheck; });
-    connect(MM_E_SoundsEnabled, &QAction::triggered, this, [] { SoundsEnabled = !SoundsEnabled; });
+    FMenuEnabling->SetStep(m.MM_Einstellungen, [this] { MM_EinstellungenClick(); });
 
-    QMenu* hilfe = bar->addMenu(QStringLiteral("&Hilfe"));
-    hilfe->setObjectName(QStringLiteral("MM_Hilfe"));
-    AddItem(hilfe, "MM_H_Hilfe", QStringLiteral("&Hilfe..."), 1, K(Qt::Key_F1));
-    AddItem(hilfe, "MM_H_Kurztasten", QStringLiteral("&Kurztasten..."), 2);
-    AddItem(hilfe, "MM_H_History", QStringLiteral("&Änderungen..."), 3);
-    AddItem(hilfe, "MM_H_Mail", QStringLiteral("&Mail an den Programmierer..."), 1);
-    AddItem(hilfe, "MM_H_Homepage", QStringLiteral("Home&page..."), 2);
-    AddItem(hilfe, "MM_H_Spenden", QStringLiteral("&Spenden..."), 3);
-    AddItem(hilfe, "MM_H_Update", QStringLiteral("&Aktualisierung..."), 0);
-    AddItem(hilfe, "MM_H_Info", QStringLiteral("&Info"), 0);
-
-    // The popup menus; their commands come with the entry and title dialogs.
-    auto* listMenu = new QMenu(this);
-    listMenu->setObjectName(QStringLiteral("PopupMenu_LB_Liste"));
-    QAction* detail = AddItem(listMenu, "PM_Liste_Detail",
-                              QStringLiteral("&Detailansicht des Eintrags"), 0, K(Qt::Key_Space));
-    detail->setShortcutContext(Qt::WidgetShortcut);
-    LB_Liste->addAction(detail);
-    AddItem(listMenu, "PM_Liste_Bearbeiten", QStringLiteral("&Bearbeite Eintrag..."), 1);
-    AddItem(listMenu, "PM_Liste_Neu", QStringLiteral("&Neuer Eintrag..."), 2);
-    AddItem(listMenu, "PM_Liste_Delete", QStringLiteral("&Lösche Eintrag"), 3);
-    connect(LB_Liste, &QWidget::customContextMenuRequested, this, [this, listMenu](QPoint pos) {
-        listMenu->popup(LB_Liste->viewport()->mapToGlobal(pos));
+    // Space opens the detail view only where the list has the focus.
+    m.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
+    LB_Liste->addAction(m.PM_Liste_Detail);
+    connect(LB_Liste, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        FMenus.PopupMenu_LB_Liste->popup(LB_Liste->viewport()->mapToGlobal(pos));
     });
-
-    auto* titelMenu = new QMenu(this);
-    titelMenu->setObjectName(QStringLiteral("PopupMenu_ST_Titel"));
-    AddItem(titelMenu, "PM_Titel_Bearbeiten", QStringLiteral("&Bearbeite Titel..."), 0);
-    AddItem(titelMenu, "PM_Titel_New",
-            QStringLiteral("&Verschiebe Titeltext zu Einträge und erstelle neuen Titel..."), 0);
     connect(ST_Titel, &QWidget::customContextMenuRequested, this,
-            [this, titelMenu](QPoint pos) { titelMenu->popup(ST_Titel->mapToGlobal(pos)); });
+            [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(ST_Titel->mapToGlobal(pos)); });
 }
 
 void TForm1_LF::CreateShortcuts() {
@@ -536,15 +448,16 @@ void TForm1_LF::UpdateKeyHints() {
     QStringList pieces;
     if (FDaten->Datendatei().Count() > 0) {
         pieces << QStringLiteral("F3/%1=Suchfeld")
-                      .arg(GermanShortcutText(MM_K_GoSuchfeld->shortcut()));
+                      .arg(GermanShortcutText(FMenus.MM_K_GoSuchfeld->shortcut()));
         if (FModel->Count() > 0)
             pieces << QStringLiteral("F4/%1=Ergebnisse")
-                          .arg(GermanShortcutText(MM_K_GoListe->shortcut()));
+                          .arg(GermanShortcutText(FMenus.MM_K_GoListe->shortcut()));
     } else {
         pieces << QStringLiteral("F8/%1=Datendatei/-ordner")
-                      .arg(GermanShortcutText(MM_K_Datendatei->shortcut()));
+                      .arg(GermanShortcutText(FMenus.MM_K_Datendatei->shortcut()));
     }
-    pieces << QStringLiteral("F5/%1=Notizen").arg(GermanShortcutText(MM_K_Notizen->shortcut()));
+    pieces
+        << QStringLiteral("F5/%1=Notizen").arg(GermanShortcutText(FMenus.MM_K_Notizen->shortcut()));
     const QString hints = pieces.join(QStringLiteral("; "));
     if (StatusPanel->text() != hints) {
         StatusPanel->setText(hints);
@@ -699,9 +612,9 @@ void TForm1_LF::MM_K_AlleClick() {
 }
 
 void TForm1_LF::MM_EinstellungenClick() {
-    MM_E_SortList->setChecked(SortList);
-    MM_E_CloseCheck->setChecked(CloseCheck);
-    MM_E_SoundsEnabled->setChecked(SoundsEnabled);
+    FMenus.MM_E_SortList->setChecked(SortList);
+    FMenus.MM_E_CloseCheck->setChecked(CloseCheck);
+    FMenus.MM_E_SoundsEnabled->setChecked(SoundsEnabled);
 }
 
 void TForm1_LF::MM_E_SortListClick() {

@@ -3,6 +3,7 @@
 #include "app/ZqRegistry.h"
 #include "data/DatenC.h"
 #include "search/SuchThreadC.h"
+#include "ui/HauptMenus.h"
 
 #include <QColor>
 #include <QFont>
@@ -166,14 +167,8 @@ private:
     int TimerDatendateiTag = 0;
     int TimerEditorDlgTag = 0;
 
-    QMenu* MM_Einstellungen = nullptr;
-    QAction* MM_K_GoSuchfeld = nullptr;
-    QAction* MM_K_GoListe = nullptr;
-    QAction* MM_K_Notizen = nullptr;
-    QAction* MM_K_Datendatei = nullptr;
-    QAction* MM_E_SortList = nullptr;
-    QAction* MM_E_CloseCheck = nullptr;
-    QAction* MM_E_SoundsEnabled = nullptr;
+    THauptMenus FMenus;
+    TMenuEnabling* FMenuEnabling = nullptr;
 };
 
 } // namespace Kelvaro

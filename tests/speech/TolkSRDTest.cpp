@@ -289,9 +289,9 @@ TEST(TolkSRD, DestroyingTheLoadedFrontFreesItsDrivers) {
     EXPECT_TRUE(state->destroyed);
 }
 
-// Orca speaks the controls' accessible names on Linux, so the program's own front
-// must stay silent there instead of announcing everything a second time.
-TEST(TolkSRD, ReportsNoScreenReaderOnThisPlatform) {
+// The Linux driver needs a window to speak in and a desktop whose accessibility is on;
+// a program without windows finds no screen reader and says nothing.
+TEST(TolkSRD, FindsNoScreenReaderWithoutWindows) {
     TTolkSRD Tolk;
     Tolk.Load();
     EXPECT_EQ(Tolk.DetectScreenReader(), QString());

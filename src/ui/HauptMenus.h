@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The main window's menus and popup menus, built from one table of items (object name,
+// caption, shortcut, tag). Commands and tests reach the items through THauptMenus.
+namespace Kelvaro {
+
+struct THauptMenus {
+    QMenu* MM_Datei = nullptr;
+    QAction* MM_D_Datenordner = nullptr;
+    QAction* MM_D_Bearbeiten = nullptr;
+    QAction* MM_D_Neu = nullptr;
+    QAction* MM_D_Delete = nullptr;
+    QAction* MM_D_Undo = nullptr;
+    QAction* MM_D_DesktopLink = nullptr;
+    QAction* MM_D_CloseFile = nullptr;
+    QAction* MM_D_Beenden = nullptr;
+
+    QMenu* MM_Aktionen = nullptr;
+    QAction* MM_K_GoTitel = nullptr;
+    QAction* MM_K_GoSuchfeld = nullptr;
+    QAction* MM_K_GoListe = nullptr;
+    QAction* MM_K_Notizen = nullptr;
+    QAction* MM_K_Datendatei = nullptr;
+    QAction* MM_K_Alle = nullptr;
+
+    QMenu* MM_Ansicht = nullptr;
+    QAction* MM_A_BackFont = nullptr;
+
+    QMenu* MM_Einstellungen = nullptr;
+    QAction* MM_E_SortList = nullptr;
+    QAction* MM_E_CloseCheck = nullptr;
+    QAction* MM_E_SoundsEnabled = nullptr;
+
+    QMenu* MM_Hilfe = nullptr;
+    QAction* MM_H_Hilfe = nullptr;
+    QAction* MM_H_Kurztasten = nullptr;
+    QAction* MM_H_History = nullptr;
+    QAction* MM_H_Mail = nullptr;
+    QAction* MM_H_Homepage = nullptr;
+    QAction* MM_H_Spenden = nullptr;
+    QAction* MM_H_Update = nullptr;
+    QAction* MM_H_Info = nullptr;
+
+    QMenu* PopupMenu_LB_Liste = nullptr;
+    QAction* PM_Liste_Detail = nullptr;
+    QAction* PM_Liste_Bearbeiten = nullptr;
+    QAction* PM_Liste_Neu = nullptr;
+    QAction* PM_Liste_Delete = nullptr;
+
+    QMenu* PopupMenu_ST_Titel = nullptr;
+    QAction* PM_Titel_Bearbeiten = nullptr;
+    QAction* PM_Titel_New = nullptr;
+};
+
+// Builds the main menu into ABar and the popup menus, owned by AOwner. An item's tag is
+// its data(); every item starts disabled until a command serves it.
+THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner);
+
+// The enabling steps of menus: a menu's step runs when the menu opens and before the
+// shortcut of one of its items is dispatched, so a shortcut of an item the step disables
+// does nothing.
+class TMenuEnabling : public QObject {
+    Q_OBJECT
+
+public:
+    // Watches the keys of AWindow (and only while it is the active window).
+    explicit TMenuEnabling(QWidget* AWindow);
+    ~TMenuEnabling() override;
+
+    void SetStep(QMenu* AMenu, std::function<void()> AStep);
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QWidget* FWindow;
+    std::vector<std::pair<QMenu*, std::function<void()>>> FSteps;
+};
+
+} // namespace Kelvaro
