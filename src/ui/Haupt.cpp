@@ -52,14 +52,6 @@ std::int32_t BgrFromColor(const QColor& color) {
 
 } // namespace
 
-QString FormatThousands(std::int64_t n) {
-    const bool negative = n < 0;
-    QString digits = QString::number(negative ? -n : n);
-    for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
-        digits.insert(pos, u'.');
-    return negative ? u'-' + digits : digits;
-}
-
 QString GermanShortcutText(const QKeySequence& AKeys) {
     QString text = AKeys.toString(QKeySequence::PortableText);
     text.replace(QLatin1String("Ctrl+"), QLatin1String("Strg+"));
@@ -89,11 +81,10 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
     CreateShortcuts();
     SetCaptions();
 
-    TimerFillList = new QTimer(this);
-    TimerFillList->setObjectName(QStringLiteral("TimerFillList"));
-    // The fill runs once the event that asked for it has returned, and not later.
-    TimerFillList->setInterval(0);
-    connect(TimerFillList, &QTimer::timeout, this, [this] { TimerFillListTimer(); });
+    FLiveSearch = std::make_unique<TLiveSearch>(
+        *FDaten, TLiveSearchControls{LE_Text, Btn_Suche, LB_Liste, FModel, ST_Status},
+        TLiveSearchServices{*FPlayer, *FTolk, *FBoxes}, [this] { return FIsClosing; },
+        [this] { UpdateKeyHints(); }, this);
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
     TimerDatendatei->setInterval(5);
@@ -110,14 +101,9 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
 }
 
 TForm1_LF::~TForm1_LF() {
-    TimerFillList->stop();
     TimerDatendatei->stop();
     TimerEditorDlg->stop();
-    if (SuchThread) {
-        SuchThread->Terminate();
-        SuchThread->WaitFor();
-        SuchThread.reset();
-    }
+    FLiveSearch.reset();
     // The list model refers to entry arrays of Daten: take them away first.
     FModel->Clear();
     if (FOwnTolk)
@@ -151,14 +137,10 @@ void TForm1_LF::CreateControls() {
     LE_Text->setAlignment(Qt::AlignLeft);
     LE_TextLabel->setBuddy(LE_Text);
     LE_Text->installEventFilter(this);
-    connect(LE_Text, &QLineEdit::textChanged, this, [this] { LE_TextChange(); });
 
     Btn_Suche = new QPushButton(FClient);
     Btn_Suche->setObjectName(QStringLiteral("Btn_Suche"));
     Btn_Suche->setEnabled(false);
-    connect(Btn_Suche, &QPushButton::clicked, this, [this] {
-        Btn_SucheClick(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-    });
 
     Lbl_Liste = new QLabel(FClient);
     Lbl_Liste->setObjectName(QStringLiteral("Lbl_Liste"));
@@ -418,7 +400,7 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
     ShowDatendatei(index, true);
     UpdateKeyHints();
     ST_Titel->setFocus(Qt::OtherFocusReason);
-    TimerFillList->start();
+    RequestFill(TFillFocus::Leave);
     if (FDaten->DatendateiIndex < 0)
         RequestDatendatei(1);
 }
@@ -468,119 +450,19 @@ void TForm1_LF::UpdateKeyHints() {
 // ---- Live search ----
 
 void TForm1_LF::StartSearch() {
-    if (SuchThread) {
-        SuchThread->Terminate();
-        SuchThread->WaitFor();
-        SuchThread.reset();
-    }
-    FSuchListe = FDaten->Datendatei().GetList(SortList);
-    SuchThread = std::make_unique<TSuchThread>(TrimText(LE_Text->text()), FSuchListe);
-}
-
-void TForm1_LF::LE_TextChange() {
-    StartSearch();
-    Btn_Suche->setEnabled(!TrimText(LE_Text->text()).isEmpty() && !LE_Text->isReadOnly());
-    if (LE_Text->text().isEmpty())
-        TimerFillList->start();
-    else
-        TimerFillList->stop();
-}
-
-bool TForm1_LF::LE_TextKeyPress(QKeyEvent* AEvent) {
-    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-        if (Btn_Suche->isEnabled())
-            Btn_SucheClick(AEvent->modifiers().testFlag(Qt::ShiftModifier) ||
-                           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-        else
-            FBoxes->Beep();
-        return true;
-    }
-    const QString text = AEvent->text();
-    if (LE_Text->isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 32 &&
-        !AEvent->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {
-        FBoxes->Beep();
-        return true;
-    }
-    return false;
-}
-
-void TForm1_LF::Btn_SucheClick(bool AShift) {
-    FIsShiftPressed = AShift;
-    FModel->Clear();
-    RequestFill(1);
-}
-
-void TForm1_LF::RequestFill(int ATag) {
-    TimerFillListTag = ATag;
-    TimerFillList->start();
-}
-
-void TForm1_LF::TimerFillListTimer() {
-    TimerFillList->stop();
-    FModel->Clear();
-    if (SuchThread)
-        SuchThread->WaitFor();
-    LB_Liste->setUpdatesEnabled(false);
-    const TDatendatei& datei = FDaten->Datendatei();
-    const bool moveFocus = TimerFillListTag == 1;
-    // Closing stops a fill before its lines; the list stays empty and status and hints
-    // are left as they are.
-    const auto stopForClosing = [this] {
-        if (FIsClosing)
-            LB_Liste->setUpdatesEnabled(true);
-        return FIsClosing;
-    };
-    if (datei.Count() > 0 && !TrimText(LE_Text->text()).isEmpty()) {
-        TIndexList hits;
-        if (SuchThread)
-            hits = FIsShiftPressed ? SuchThread->IndexListCaseSensitive()
-                                   : SuchThread->IndexListIgnoreCase();
-        PlayWav(*FPlayer,
-                hits.empty() ? QStringLiteral("NotFound.wav") : QStringLiteral("Found.wav"));
-        if (stopForClosing())
-            return;
-        const bool found = !hits.empty();
-        // The list takes the focus before its lines arrive, so that Orca hears of the
-        // list first and of its first line after; the other way round it drops the line.
-        if (moveFocus && found)
-            LB_Liste->setFocus(Qt::OtherFocusReason);
-        FModel->SetRows(FSuchListe, std::move(hits));
-        if (!found) {
-            if (moveFocus) {
-                LE_Text->setFocus(Qt::OtherFocusReason);
-                LE_Text->selectAll();
-            }
-            // The cue alone leaves a user who cannot hear it, or has sounds off, without
-            // an answer.
-            FTolk->Output(QStringLiteral("Nichts gefunden"), false);
-        }
-    } else {
-        TDatensatzDynArray all = datei.GetList(SortList);
-        if (stopForClosing())
-            return;
-        if (moveFocus && datei.Count() > 0)
-            LB_Liste->setFocus(Qt::OtherFocusReason);
-        const std::int32_t count = all.size();
-        FModel->SetRows(std::move(all), TIndexList::All(count));
-    }
-    if (FModel->Count() > 0 && !LB_Liste->selectionModel()->hasSelection())
-        LB_Liste->setCurrentIndex(FModel->index(0));
-    LB_Liste->setUpdatesEnabled(true);
-    UpdateStatus();
-    UpdateKeyHints();
-    TimerFillListTag = 0;
+    FLiveSearch->StartSearch();
 }
 
 void TForm1_LF::UpdateStatus() {
-    QString text;
-    if (!LE_Text->text().isEmpty())
-        text = QStringLiteral("Gefunden: %1  |  ").arg(FormatThousands(FModel->Count()));
-    text += QStringLiteral("Datensätze insgesamt: %1")
-                .arg(FormatThousands(FDaten->Datendatei().Count()));
-    if (ST_Status->text() != text) {
-        ST_Status->setText(text);
-        ST_Status->setAccessibleName(text);
-    }
+    FLiveSearch->UpdateStatus();
+}
+
+void TForm1_LF::RequestFill(TFillFocus AFocus) {
+    FLiveSearch->RequestFill(AFocus);
+}
+
+bool TForm1_LF::IsShiftPressed() const {
+    return FLiveSearch->IsShiftPressed();
 }
 
 QString TForm1_LF::SelectedText() const {
@@ -606,9 +488,7 @@ void TForm1_LF::MM_K_GoListeClick() {
 }
 
 void TForm1_LF::MM_K_AlleClick() {
-    LE_Text->clear();
-    TimerFillList->start();
-    LB_Liste->setFocus(Qt::OtherFocusReason);
+    FLiveSearch->ShowAll();
 }
 
 void TForm1_LF::MM_EinstellungenClick() {
@@ -620,7 +500,7 @@ void TForm1_LF::MM_EinstellungenClick() {
 void TForm1_LF::MM_E_SortListClick() {
     SortList = !SortList;
     StartSearch();
-    RequestFill(1);
+    RequestFill(TFillFocus::Move);
 }
 
 void TForm1_LF::RequestDatendatei(int ATag) {
@@ -649,7 +529,7 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::KeyPress:
         if (AWatched == LE_Text)
-            return LE_TextKeyPress(static_cast<QKeyEvent*>(AEvent));
+            return FLiveSearch->KeyPress(static_cast<QKeyEvent*>(AEvent));
         break;
     case QEvent::FocusIn:
         // The announcements are the controls' accessible names as well: a reader that
@@ -714,7 +594,7 @@ void TForm1_LF::closeEvent(QCloseEvent* AEvent) {
     }
     FIsClosing = true;
     TimerDatendatei->stop();
-    TimerFillList->stop();
+    FLiveSearch->StopFill();
     TimerEditorDlg->stop();
     AEvent->accept();
 }

@@ -2,8 +2,8 @@
 
 #include "app/ZqRegistry.h"
 #include "data/DatenC.h"
-#include "search/SuchThreadC.h"
 #include "ui/HauptMenus.h"
+#include "ui/LiveSearch.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,10 +31,6 @@ class TStaticText;
 class TTolkSRD;
 
 inline constexpr char16_t ProgramCaption[] = u"Kelvaro V1.0";
-
-// n with a "." between groups of three digits counted from the right: 1234567 gives
-// "1.234.567".
-QString FormatThousands(std::int64_t n);
 
 // The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".
 QString GermanShortcutText(const QKeySequence& AKeys);
@@ -74,9 +70,8 @@ public:
     // current data file's entries.
     void StartSearch();
     void UpdateStatus();
-    // Refills the result list after the current event: ATag 1 moves the focus
-    // afterwards, 0 leaves it.
-    void RequestFill(int ATag);
+    // Refills the result list after the current event.
+    void RequestFill(TFillFocus AFocus);
 
     QFont MainFont() const { return FMainFont; }
     QColor MainFontColor() const { return FMainFontColor; }
@@ -85,7 +80,7 @@ public:
     void SetBackColor(std::int32_t ABackColor);
 
     bool IsClosing() const { return FIsClosing; }
-    bool IsShiftPressed() const { return FIsShiftPressed; }
+    bool IsShiftPressed() const;
 
 protected:
     bool event(QEvent* AEvent) override;
@@ -107,10 +102,6 @@ private:
     // window may close.
     bool FormCloseQuery();
 
-    void LE_TextChange();
-    bool LE_TextKeyPress(QKeyEvent* AEvent);
-    void Btn_SucheClick(bool AShift);
-    void TimerFillListTimer();
     void TimerDatendateiTimer();
     void TimerEditorDlgTimer();
     void RequestDatendatei(int ATag);
@@ -131,8 +122,8 @@ private:
     TSoundPlayer* FPlayer = nullptr;
     TMessageBoxes* FBoxes = nullptr;
     std::unique_ptr<TDaten> FDaten;
-    std::unique_ptr<TSuchThread> SuchThread;
-    TDatensatzDynArray FSuchListe; // the entry array SuchThread searches
+    // After FDaten: it stops its search thread before the data it reads is freed.
+    std::unique_ptr<TLiveSearch> FLiveSearch;
 
     QFont FMainFont;
     QColor FMainFontColor = Qt::black;
@@ -142,7 +133,6 @@ private:
     bool FAutoClose = false;
     bool FIsClosing = false;
     bool FIsRunning = false;
-    bool FIsShiftPressed = false;
     bool FShown = false;
     QMargins FFittedFrame; // the window frame the last fit to the work area allowed for
 
@@ -160,10 +150,8 @@ private:
     QPushButton* Btn_Close = nullptr;
     QLabel* StatusPanel = nullptr;
 
-    QTimer* TimerFillList = nullptr;
     QTimer* TimerDatendatei = nullptr;
     QTimer* TimerEditorDlg = nullptr;
-    int TimerFillListTag = 0;
     int TimerDatendateiTag = 0;
     int TimerEditorDlgTag = 0;
 

@@ -1,0 +1,188 @@
+#include "ui/LiveSearch.h"
+
+#include "app/ZqUtils.h"
+#include "data/DatenC.h"
+#include "data/SettingsC.h"
+#include "speech/PlayerHelperC.h"
+#include "speech/TolkSRD.h"
+#include "ui/ErgebnisListe.h"
+#include "ui/ErgebnisModel.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StaticText.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <utility>
+
+namespace Kelvaro {
+
+QString FormatThousands(std::int64_t n) {
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
+        digits.insert(pos, u'.');
+    return negative ? u'-' + digits : digits;
+}
+
+TLiveSearch::TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls,
+                         const TLiveSearchServices& AServices, std::function<bool()> AIsClosing,
+                         std::function<void()> AFilled, QWidget* AOwner)
+    : FDaten(ADaten), C(AControls), FServices(AServices), FIsClosing(std::move(AIsClosing)),
+      FFilled(std::move(AFilled)) {
+    TimerFillList = new QTimer(AOwner);
+    TimerFillList->setObjectName(QStringLiteral("TimerFillList"));
+    // The fill runs once the event that asked for it has returned, and not later.
+    TimerFillList->setInterval(0);
+    connect(TimerFillList, &QTimer::timeout, this, [this] { Fill(); });
+    connect(C.LE_Text, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    connect(C.Btn_Suche, &QPushButton::clicked, this, [this] {
+        SearchClicked(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
+}
+
+TLiveSearch::~TLiveSearch() {
+    TimerFillList->stop();
+    if (SuchThread) {
+        SuchThread->Terminate();
+        SuchThread->WaitFor();
+    }
+}
+
+void TLiveSearch::StartSearch() {
+    if (SuchThread) {
+        SuchThread->Terminate();
+        SuchThread->WaitFor();
+        SuchThread.reset();
+    }
+    FSuchListe = FDaten.Datendatei().GetList(SortList);
+    SuchThread = std::make_unique<TSuchThread>(TrimText(C.LE_Text->text()), FSuchListe);
+}
+
+void TLiveSearch::EnableSearchButton() {
+    C.Btn_Suche->setEnabled(!TrimText(C.LE_Text->text()).isEmpty() && !C.LE_Text->isReadOnly());
+}
+
+void TLiveSearch::TextChanged() {
+    StartSearch();
+    EnableSearchButton();
+    // An emptied field shows every entry at once; typing drops a pending fill.
+    if (C.LE_Text->text().isEmpty())
+        TimerFillList->start();
+    else
+        TimerFillList->stop();
+}
+
+bool TLiveSearch::KeyPress(QKeyEvent* AEvent) {
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+        if (C.Btn_Suche->isEnabled())
+            SearchClicked(AEvent->modifiers().testFlag(Qt::ShiftModifier) ||
+                          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+        else
+            FServices.Boxes.Beep();
+        return true;
+    }
+    const QString text = AEvent->text();
+    if (C.LE_Text->isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 32 &&
+        !AEvent->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {
+        FServices.Boxes.Beep();
+        return true;
+    }
+    return false;
+}
+
+void TLiveSearch::SearchClicked(bool AShift) {
+    FIsShiftPressed = AShift;
+    C.Model->Clear();
+    RequestFill(TFillFocus::Move);
+}
+
+void TLiveSearch::RequestFill(TFillFocus AFocus) {
+    FFillFocus = AFocus;
+    TimerFillList->start();
+}
+
+void TLiveSearch::ShowAll() {
+    C.LE_Text->clear();
+    TimerFillList->start();
+    C.LB_Liste->setFocus(Qt::OtherFocusReason);
+}
+
+void TLiveSearch::StopFill() {
+    TimerFillList->stop();
+}
+
+void TLiveSearch::Fill() {
+    TimerFillList->stop();
+    C.Model->Clear();
+    if (SuchThread)
+        SuchThread->WaitFor();
+    const TFillFocus focus = std::exchange(FFillFocus, TFillFocus::Leave);
+    const bool searchDisplay =
+        FDaten.Datendatei().Count() > 0 && !TrimText(C.LE_Text->text()).isEmpty();
+    TIndexList hits;
+    if (searchDisplay) {
+        if (SuchThread)
+            hits = FIsShiftPressed ? SuchThread->IndexListCaseSensitive()
+                                   : SuchThread->IndexListIgnoreCase();
+        PlayWav(FServices.Player,
+                hits.empty() ? QStringLiteral("NotFound.wav") : QStringLiteral("Found.wav"));
+    }
+    // Closing stops a fill before its lines; the list stays empty and status and hints
+    // are left as they are.
+    if (FIsClosing())
+        return;
+    C.LB_Liste->setUpdatesEnabled(false);
+    if (searchDisplay)
+        FillHits(std::move(hits), focus);
+    else
+        FillAll(focus);
+    if (C.Model->Count() > 0 && !C.LB_Liste->selectionModel()->hasSelection())
+        C.LB_Liste->setCurrentIndex(C.Model->index(0));
+    C.LB_Liste->setUpdatesEnabled(true);
+    UpdateStatus();
+    FFilled();
+}
+
+void TLiveSearch::FillHits(TIndexList AHits, TFillFocus AFocus) {
+    const bool found = !AHits.empty();
+    // The list takes the focus before its lines arrive, so that Orca hears of the list
+    // first and of its first line after; the other way round it drops the line.
+    if (AFocus == TFillFocus::Move && found)
+        C.LB_Liste->setFocus(Qt::OtherFocusReason);
+    C.Model->SetRows(FSuchListe, std::move(AHits));
+    if (found)
+        return;
+    if (AFocus == TFillFocus::Move) {
+        C.LE_Text->setFocus(Qt::OtherFocusReason);
+        C.LE_Text->selectAll();
+    }
+    // The cue alone leaves a user who cannot hear it, or has sounds off, without an
+    // answer.
+    FServices.Tolk.Output(QStringLiteral("Nichts gefunden"), false);
+}
+
+void TLiveSearch::FillAll(TFillFocus AFocus) {
+    TDatensatzDynArray all = FDaten.Datendatei().GetList(SortList);
+    if (AFocus == TFillFocus::Move && !all.empty())
+        C.LB_Liste->setFocus(Qt::OtherFocusReason);
+    const std::int32_t count = all.size();
+    C.Model->SetRows(std::move(all), TIndexList::All(count));
+}
+
+void TLiveSearch::UpdateStatus() {
+    QString text;
+    if (!C.LE_Text->text().isEmpty())
+        text = QStringLiteral("Gefunden: %1  |  ").arg(FormatThousands(C.Model->Count()));
+    text += QStringLiteral("Datensätze insgesamt: %1")
+                .arg(FormatThousands(FDaten.Datendatei().Count()));
+    if (C.ST_Status->text() != text) {
+        C.ST_Status->setText(text);
+        C.ST_Status->setAccessibleName(text);
+    }
+}
+
+} // namespace Kelvaro

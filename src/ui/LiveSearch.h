@@ -1,0 +1,106 @@
+#pragma once
+
+#include "data/DatenHelperC.h"
+#include "search/SuchThreadC.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// The live search of the main window: every change of the search text restarts the
+// background search at once; Enter (or the search button) shows its result in the list
+// with a cue; an emptied field shows every entry again.
+namespace Kelvaro {
+
+class TDaten;
+class TErgebnisListe;
+class TErgebnisModel;
+class TMessageBoxes;
+class TSoundPlayer;
+class TStaticText;
+class TTolkSRD;
+
+// Where the focus goes after a fill.
+enum class TFillFocus {
+    Leave, // where it is
+    Move   // to the list when it shows lines, else back to the search field
+};
+
+// n with a "." between groups of three digits counted from the right: 1234567 gives
+// "1.234.567".
+QString FormatThousands(std::int64_t n);
+
+struct TLiveSearchControls {
+    QLineEdit* LE_Text = nullptr;
+    QPushButton* Btn_Suche = nullptr;
+    TErgebnisListe* LB_Liste = nullptr;
+    TErgebnisModel* Model = nullptr;
+    TStaticText* ST_Status = nullptr;
+};
+
+struct TLiveSearchServices {
+    TSoundPlayer& Player;
+    TTolkSRD& Tolk;
+    TMessageBoxes& Boxes;
+};
+
+class TLiveSearch : public QObject {
+    Q_OBJECT
+
+public:
+    // AIsClosing tells whether the window closes (a fill then stops before its lines);
+    // AFilled runs after every completed fill. The fill timer "TimerFillList" is a child
+    // of AOwner.
+    TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls,
+                const TLiveSearchServices& AServices, std::function<bool()> AIsClosing,
+                std::function<void()> AFilled, QWidget* AOwner);
+    ~TLiveSearch() override;
+
+    // Stops the running search and starts one with the current search text over the
+    // current data file's entries.
+    void StartSearch();
+    // Rewrites the status line with the found and total counts.
+    void UpdateStatus();
+    // Refills the list once the current event has returned.
+    void RequestFill(TFillFocus AFocus);
+    // The user shows every entry again (empties the field, focuses the list).
+    void ShowAll();
+    // Drops a pending fill (the window closes).
+    void StopFill();
+
+    // Every change of the search text.
+    void TextChanged();
+    // A key in the search field; true when it was consumed.
+    bool KeyPress(QKeyEvent* AEvent);
+    // The search button, or Enter in the search field.
+    void SearchClicked(bool AShift);
+
+    bool IsShiftPressed() const { return FIsShiftPressed; }
+
+private:
+    void Fill();
+    void FillHits(TIndexList AHits, TFillFocus AFocus);
+    void FillAll(TFillFocus AFocus);
+    void EnableSearchButton();
+
+    TDaten& FDaten;
+    TLiveSearchControls C;
+    TLiveSearchServices FServices;
+    std::function<bool()> FIsClosing;
+    std::function<void()> FFilled;
+    QTimer* TimerFillList = nullptr;
+    TFillFocus FFillFocus = TFillFocus::Leave;
+    bool FIsShiftPressed = false;
+    std::unique_ptr<TSuchThread> SuchThread;
+    TDatensatzDynArray FSuchListe; // the entry array SuchThread searches
+};
+
+} // namespace Kelvaro
