@@ -9,30 +9,25 @@
 #include "speech/TolkSRD.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
-#include "ui/HauptLayout.h"
+#include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StaticText.h"
+#include "ui/WorkAreaPlacement.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
-#include <QWindow>
 
 namespace Kelvaro {
 namespace {
@@ -81,8 +76,9 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
     CreateShortcuts();
     SetCaptions();
 
+    FPlacement = new TWorkAreaPlacement(this);
     FLiveSearch = std::make_unique<TLiveSearch>(
-        *FDaten, TLiveSearchControls{LE_Text, Btn_Suche, LB_Liste, FModel, ST_Status},
+        *FDaten, TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
         TLiveSearchServices{*FPlayer, *FTolk, *FBoxes}, [this] { return FIsClosing; },
         [this] { UpdateKeyHints(); }, this);
     TimerDatendatei = new QTimer(this);
@@ -105,7 +101,7 @@ TForm1_LF::~TForm1_LF() {
     TimerEditorDlg->stop();
     FLiveSearch.reset();
     // The list model refers to entry arrays of Daten: take them away first.
-    FModel->Clear();
+    C.Model->Clear();
     if (FOwnTolk)
         FOwnTolk->Unload();
     FDaten.reset();
@@ -114,71 +110,15 @@ TForm1_LF::~TForm1_LF() {
 }
 
 void TForm1_LF::CreateControls() {
-    FClient = new QWidget(this);
-    FClient->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(FClient);
-    FClient->installEventFilter(this);
-
-    ST_Titel = new TStaticText(FClient);
-    ST_Titel->setObjectName(QStringLiteral("ST_Titel"));
-    ST_Titel->setContextMenuPolicy(Qt::CustomContextMenu);
-    ST_Titel->installEventFilter(this);
-
-    ST_Status = new TStaticText(FClient);
-    ST_Status->setObjectName(QStringLiteral("ST_Status"));
-
-    LE_TextLabel = new QLabel(FClient);
-    LE_TextLabel->setObjectName(QStringLiteral("LE_TextLabel"));
-    LE_TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    LE_TextLabel->installEventFilter(this);
-    LE_Text = new QLineEdit(FClient);
-    LE_Text->setObjectName(QStringLiteral("LE_Text"));
-    LE_Text->setMaxLength(32767 * 1024); // no practical limit
-    LE_Text->setAlignment(Qt::AlignLeft);
-    LE_TextLabel->setBuddy(LE_Text);
-    LE_Text->installEventFilter(this);
-
-    Btn_Suche = new QPushButton(FClient);
-    Btn_Suche->setObjectName(QStringLiteral("Btn_Suche"));
-    Btn_Suche->setEnabled(false);
-
-    Lbl_Liste = new QLabel(FClient);
-    Lbl_Liste->setObjectName(QStringLiteral("Lbl_Liste"));
-    Lbl_Liste->setAlignment(Qt::AlignCenter);
-    Lbl_Liste->installEventFilter(this);
-
-    LB_Liste = new TErgebnisListe(FClient);
-    LB_Liste->setObjectName(QStringLiteral("LB_Liste"));
-    FModel = new TErgebnisModel(LB_Liste);
-    LB_Liste->setModel(FModel);
-    LB_Liste->setContextMenuPolicy(Qt::CustomContextMenu);
-    LB_Liste->installEventFilter(this);
-    Lbl_Liste->setBuddy(LB_Liste);
-
-    Btn_Notizen = new QPushButton(FClient);
-    Btn_Notizen->setObjectName(QStringLiteral("Btn_Notizen"));
-    connect(Btn_Notizen, &QPushButton::clicked, this, [this] { RequestEditor(0); });
-    Btn_Datendatei = new QPushButton(FClient);
-    Btn_Datendatei->setObjectName(QStringLiteral("Btn_Datendatei"));
-    connect(Btn_Datendatei, &QPushButton::clicked, this, [this] { RequestDatendatei(0); });
-    Btn_Close = new QPushButton(FClient);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    connect(Btn_Close, &QPushButton::clicked, this, [this] { close(); });
-
-    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close})
-        button->setAutoDefault(false);
-
-    setTabOrder(ST_Titel, ST_Status);
-    setTabOrder(ST_Status, LE_Text);
-    setTabOrder(LE_Text, Btn_Suche);
-    setTabOrder(Btn_Suche, LB_Liste);
-    setTabOrder(LB_Liste, Btn_Notizen);
-    setTabOrder(Btn_Notizen, Btn_Datendatei);
-    setTabOrder(Btn_Datendatei, Btn_Close);
-
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
+    C = CreateHauptControls(this);
+    for (QWidget* watched :
+         {C.Client, static_cast<QWidget*>(C.ST_Titel), static_cast<QWidget*>(C.LE_TextLabel),
+          static_cast<QWidget*>(C.LE_Text), static_cast<QWidget*>(C.Lbl_Liste),
+          static_cast<QWidget*>(C.LB_Liste)})
+        watched->installEventFilter(this);
+    connect(C.Btn_Notizen, &QPushButton::clicked, this, [this] { RequestEditor(0); });
+    connect(C.Btn_Datendatei, &QPushButton::clicked, this, [this] { RequestDatendatei(0); });
+    connect(C.Btn_Close, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TForm1_LF::CreateMenus() {
@@ -204,12 +144,12 @@ void TForm1_LF::CreateMenus() {
 
     // Space opens the detail view only where the list has the focus.
     m.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
-    LB_Liste->addAction(m.PM_Liste_Detail);
-    connect(LB_Liste, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
-        FMenus.PopupMenu_LB_Liste->popup(LB_Liste->viewport()->mapToGlobal(pos));
+    C.LB_Liste->addAction(m.PM_Liste_Detail);
+    connect(C.LB_Liste, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        FMenus.PopupMenu_LB_Liste->popup(C.LB_Liste->viewport()->mapToGlobal(pos));
     });
-    connect(ST_Titel, &QWidget::customContextMenuRequested, this,
-            [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(ST_Titel->mapToGlobal(pos)); });
+    connect(C.ST_Titel, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(C.ST_Titel->mapToGlobal(pos)); });
 }
 
 void TForm1_LF::CreateShortcuts() {
@@ -232,28 +172,21 @@ void TForm1_LF::CreateShortcuts() {
 
 void TForm1_LF::SetCaptions() {
     SetCaption(Caption);
-    ST_Titel->clear();
-    ST_Status->clear();
-    LE_TextLabel->setText(QStringLiteral("&Finde:"));
-    LE_Text->clear();
-    LE_Text->setAccessibleName(StripAmpersands(LE_TextLabel->text()));
-    Btn_Suche->setText(QStringLiteral("&Suche"));
-    Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
-    LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
-    FModel->Clear();
-    Btn_Notizen->setText(QStringLiteral("&Notizen"));
-    Btn_Datendatei->setText(QStringLiteral("Da&ten"));
-    Btn_Close->setText(QStringLiteral("&Beenden"));
-    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close})
+    C.ST_Titel->clear();
+    C.ST_Status->clear();
+    C.LE_TextLabel->setText(QStringLiteral("&Finde:"));
+    C.LE_Text->clear();
+    C.LE_Text->setAccessibleName(StripAmpersands(C.LE_TextLabel->text()));
+    C.Btn_Suche->setText(QStringLiteral("&Suche"));
+    C.Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
+    C.LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
+    C.Model->Clear();
+    C.Btn_Notizen->setText(QStringLiteral("&Notizen"));
+    C.Btn_Datendatei->setText(QStringLiteral("Da&ten"));
+    C.Btn_Close->setText(QStringLiteral("&Beenden"));
+    for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close})
         button->setAccessibleName(StripAmpersands(button->text()));
-    if (!StatusPanel) {
-        StatusPanel = new QLabel(statusBar());
-        StatusPanel->setObjectName(QStringLiteral("StatusBar1_Panel"));
-        StatusPanel->setAlignment(Qt::AlignCenter);
-        StatusPanel->setTextFormat(Qt::PlainText);
-        statusBar()->addWidget(StatusPanel, 1);
-    }
-    StatusPanel->clear();
+    C.StatusPanel->clear();
 }
 
 void TForm1_LF::SetCaption(const QString& ACaption) {
@@ -273,114 +206,16 @@ void TForm1_LF::SetBackColor(std::int32_t ABackColor) {
 }
 
 void TForm1_LF::ApplyFontAndColors() {
-    const QColor back = ColorFromBgr(FBackColor, QPalette().color(QPalette::Base));
-    auto paint = [&](QWidget* widget) {
-        QPalette palette = widget->palette();
-        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
-            palette.setColor(role, back);
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-            palette.setColor(role, FMainFontColor);
-        widget->setPalette(palette);
-        widget->setFont(FMainFont);
-    };
-    for (QLabel* label : std::initializer_list<QLabel*>{ST_Titel, ST_Status, LE_TextLabel,
-                                                        Lbl_Liste, StatusPanel}) {
-        label->setAutoFillBackground(true);
-        paint(label);
-    }
-    statusBar()->setAutoFillBackground(true);
-    paint(statusBar());
-    paint(LE_Text);
-    paint(LB_Liste);
-    // The selected line of a list without the focus is marked more quietly, so that it
-    // is plain where the focus is.
-    QPalette listPalette = LB_Liste->palette();
-    const QColor quiet = back.lightness() > 128 ? back.darker(125) : back.lighter(160);
-    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, quiet);
-    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, FMainFontColor);
-    LB_Liste->setPalette(listPalette);
-
-    // Buttons take name, size and style of the font; their text colour stays the
-    // platform's.
-    for (QPushButton* button : {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close}) {
-        QFont font = button->font();
-        font.setFamily(FMainFont.family());
-        font.setPointSizeF(FMainFont.pointSizeF());
-        font.setBold(FMainFont.bold());
-        font.setItalic(FMainFont.italic());
-        button->setFont(font);
-    }
-
-    QFont heading = FMainFont;
-    heading.setPointSizeF(FMainFont.pointSizeF() + 1);
-    heading.setBold(true);
-    heading.setUnderline(true);
-    Lbl_Liste->setFont(heading);
-    ArrangeControls();
+    ApplyHauptFontAndColors(C, FMainFont, FMainFontColor,
+                            ColorFromBgr(FBackColor, QPalette().color(QPalette::Base)));
 }
 
 void TForm1_LF::ArrangeControls() {
-    QStatusBar* bar = statusBar();
-    bar->setFixedHeight(ControlHeight(bar->font(), bar));
-    if (layout())
-        layout()->activate();
-
-    QPushButton* const buttons[] = {Btn_Suche, Btn_Notizen, Btn_Datendatei, Btn_Close};
-    QString longest;
-    for (QPushButton* button : buttons) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
-    THauptMetrics m;
-    m.ClientWidth = FClient->width();
-    m.StatusBarTop = FClient->height();
-    m.TitelHeight = ControlHeight(ST_Titel->font(), ST_Titel);
-    m.StatusHeight = ControlHeight(ST_Status->font(), ST_Status);
-    m.EditHeight = ControlHeight(LE_Text->font(), LE_Text);
-    m.EditLabelWidth = LE_TextLabel->sizeHint().width();
-    m.EditLabelHeight = LE_TextLabel->sizeHint().height();
-    m.ButtonWidth = TextWidth(FMainFont, longest + QStringLiteral("MM"));
-    m.ButtonHeight = ControlHeight(Btn_Suche->font(), Btn_Suche);
-    m.ListeLabelHeight = Lbl_Liste->sizeHint().height();
-
-    const THauptLayout l = ComputeHauptLayout(m);
-    ST_Titel->setGeometry(l.ST_Titel);
-    ST_Status->setGeometry(l.ST_Status);
-    Btn_Suche->setGeometry(l.Btn_Suche);
-    LE_Text->setGeometry(l.LE_Text);
-    LE_TextLabel->setGeometry(l.EditLabel);
-    Btn_Notizen->setGeometry(l.Btn_Notizen);
-    Btn_Datendatei->setGeometry(l.Btn_Datendatei);
-    Btn_Close->setGeometry(l.Btn_Close);
-    Lbl_Liste->setGeometry(l.Lbl_Liste);
-    LB_Liste->setGeometry(l.LB_Liste);
-}
-
-void TForm1_LF::FitToWorkArea() {
-    QScreen* screen = this->screen();
-    // A maximised window is sized and placed by the window manager; moving or resizing
-    // it ourselves makes some managers (and Qt) forget that it is maximised.
-    if (!screen || windowState() != Qt::WindowNoState)
-        return;
-    // A normal window fills the work area, frame included, so that its title bar is on
-    // the screen. The frame is known only once the window manager has framed the
-    // window: until then this runs again whenever the frame changes.
-    FFittedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize frame(FFittedFrame.left() + FFittedFrame.right(),
-                      FFittedFrame.top() + FFittedFrame.bottom());
-    resize(screen->availableGeometry().size() - frame);
-    CenterOnWorkArea();
+    ArrangeHauptControls(C, FMainFont);
 }
 
 void TForm1_LF::CenterOnWorkArea() {
-    QScreen* screen = this->screen();
-    if (!screen || windowState() != Qt::WindowNoState)
-        return;
-    const QRect work = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move((work.width() - size.width()) / 2 + work.left(),
-         (work.height() - size.height()) / 2 + work.top());
+    FPlacement->CenterOnWorkArea();
 }
 
 // ---- Showing a data file ----
@@ -390,16 +225,14 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
     if (FShown)
         return;
     FShown = true;
-    if (QScreen* screen = this->screen())
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { FitToWorkArea(); });
-    FitToWorkArea();
+    FPlacement->Start();
     ApplyFontAndColors();
 
     const int index =
         DatendateiName.isEmpty() ? -1 : FDaten->FindDatendateiIndex(FileNamePart(DatendateiName));
     ShowDatendatei(index, true);
     UpdateKeyHints();
-    ST_Titel->setFocus(Qt::OtherFocusReason);
+    C.ST_Titel->setFocus(Qt::OtherFocusReason);
     RequestFill(TFillFocus::Leave);
     if (FDaten->DatendateiIndex < 0)
         RequestDatendatei(1);
@@ -412,17 +245,17 @@ void TForm1_LF::ShowDatendatei(int AIndex, bool AClearUndo) {
                           : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
     if (AClearUndo)
         FDaten->ClearUndo();
-    LE_Text->setReadOnly(datei.Count() == 0);
-    Btn_Suche->setEnabled(!TrimText(LE_Text->text()).isEmpty() && !LE_Text->isReadOnly());
+    C.LE_Text->setReadOnly(datei.Count() == 0);
+    C.Btn_Suche->setEnabled(!TrimText(C.LE_Text->text()).isEmpty() && !C.LE_Text->isReadOnly());
     SetTitelText(datei.Titel());
     UpdateStatus();
 }
 
 void TForm1_LF::SetTitelText(const QString& ATitel) {
     const QString text = TrimText(ATitel).isEmpty() ? QStringLiteral("(Kein Titel)") : ATitel;
-    if (ST_Titel->text() != text) {
-        ST_Titel->setText(text);
-        ST_Titel->setAccessibleName(text);
+    if (C.ST_Titel->text() != text) {
+        C.ST_Titel->setText(text);
+        C.ST_Titel->setAccessibleName(text);
     }
 }
 
@@ -431,7 +264,7 @@ void TForm1_LF::UpdateKeyHints() {
     if (FDaten->Datendatei().Count() > 0) {
         pieces << QStringLiteral("F3/%1=Suchfeld")
                       .arg(GermanShortcutText(FMenus.MM_K_GoSuchfeld->shortcut()));
-        if (FModel->Count() > 0)
+        if (C.Model->Count() > 0)
             pieces << QStringLiteral("F4/%1=Ergebnisse")
                           .arg(GermanShortcutText(FMenus.MM_K_GoListe->shortcut()));
     } else {
@@ -441,8 +274,8 @@ void TForm1_LF::UpdateKeyHints() {
     pieces
         << QStringLiteral("F5/%1=Notizen").arg(GermanShortcutText(FMenus.MM_K_Notizen->shortcut()));
     const QString hints = pieces.join(QStringLiteral("; "));
-    if (StatusPanel->text() != hints) {
-        StatusPanel->setText(hints);
+    if (C.StatusPanel->text() != hints) {
+        C.StatusPanel->setText(hints);
         statusBar()->setAccessibleDescription(hints);
     }
 }
@@ -466,25 +299,25 @@ bool TForm1_LF::IsShiftPressed() const {
 }
 
 QString TForm1_LF::SelectedText() const {
-    const QModelIndex current = LB_Liste->currentIndex();
-    if (!current.isValid() || !LB_Liste->selectionModel()->isSelected(current))
+    const QModelIndex current = C.LB_Liste->currentIndex();
+    if (!current.isValid() || !C.LB_Liste->selectionModel()->isSelected(current))
         return QString();
-    return FModel->Text(current.row());
+    return C.Model->Text(current.row());
 }
 
 // ---- Commands and requests ----
 
 void TForm1_LF::MM_K_GoTitelClick() {
-    ST_Titel->setFocus(Qt::OtherFocusReason);
+    C.ST_Titel->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1_LF::MM_K_GoSuchfeldClick() {
-    LE_Text->setFocus(Qt::OtherFocusReason);
-    LE_Text->selectAll();
+    C.LE_Text->setFocus(Qt::OtherFocusReason);
+    C.LE_Text->selectAll();
 }
 
 void TForm1_LF::MM_K_GoListeClick() {
-    LB_Liste->setFocus(Qt::OtherFocusReason);
+    C.LB_Liste->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1_LF::MM_K_AlleClick() {
@@ -528,61 +361,35 @@ void TForm1_LF::TimerEditorDlgTimer() {
 bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::KeyPress:
-        if (AWatched == LE_Text)
+        if (AWatched == C.LE_Text)
             return FLiveSearch->KeyPress(static_cast<QKeyEvent*>(AEvent));
         break;
     case QEvent::FocusIn:
         // The announcements are the controls' accessible names as well: a reader that
         // speaks those on its own (Orca) is not told a second time.
-        if (AWatched == LB_Liste)
+        if (AWatched == C.LB_Liste)
             FTolk->AnnounceFocus(QStringLiteral("Ergebnisse"));
-        else if (AWatched == LE_Text)
-            FTolk->AnnounceFocus(StripAmpersands(LE_TextLabel->text()));
+        else if (AWatched == C.LE_Text)
+            FTolk->AnnounceFocus(StripAmpersands(C.LE_TextLabel->text()));
         break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(AEvent)->button() != Qt::LeftButton)
             break;
-        if (AWatched == LE_TextLabel)
+        if (AWatched == C.LE_TextLabel)
             MM_K_GoSuchfeldClick();
-        else if (AWatched == Lbl_Liste)
+        else if (AWatched == C.Lbl_Liste)
             MM_K_GoListeClick();
-        else if (AWatched == ST_Titel)
+        else if (AWatched == C.ST_Titel)
             RequestDatendatei(0);
         break;
     case QEvent::Resize:
-        if (AWatched == FClient && !FIsClosing && isVisible())
+        if (AWatched == C.Client && !FIsClosing && isVisible())
             ApplyFontAndColors();
         break;
     default:
         break;
     }
     return QMainWindow::eventFilter(AWatched, AEvent);
-}
-
-bool TForm1_LF::event(QEvent* AEvent) {
-    const bool result = QMainWindow::event(AEvent);
-    if (!FShown || FIsClosing || windowState() != Qt::WindowNoState || !windowHandle())
-        return result;
-    switch (AEvent->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-        // The window manager has framed the window (or changed its frame).
-        if (windowHandle()->frameMargins() != FFittedFrame)
-            FitToWorkArea();
-        break;
-    case QEvent::WindowStateChange:
-        // Back from maximised to a place the window manager remembered from before it
-        // knew the frame: the title bar may be off the screen.
-        QTimer::singleShot(0, this, [this] {
-            if (QScreen* screen = this->screen();
-                screen && !screen->availableGeometry().contains(frameGeometry()))
-                FitToWorkArea();
-        });
-        break;
-    default:
-        break;
-    }
-    return result;
 }
 
 // ---- Closing ----

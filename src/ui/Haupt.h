@@ -2,13 +2,13 @@
 
 #include "app/ZqRegistry.h"
 #include "data/DatenC.h"
+#include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/LiveSearch.h"
 
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
-#include <QMargins>
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +28,7 @@ class TErgebnisModel;
 class TMessageBoxes;
 class TSoundPlayer;
 class TStaticText;
+class TWorkAreaPlacement;
 class TTolkSRD;
 
 inline constexpr char16_t ProgramCaption[] = u"Kelvaro V1.0";
@@ -83,7 +84,6 @@ public:
     bool IsShiftPressed() const;
 
 protected:
-    bool event(QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -114,7 +114,6 @@ private:
     void MM_EinstellungenClick();
     void MM_E_SortListClick();
 
-    void FitToWorkArea();
     QString SelectedText() const;
 
     std::unique_ptr<TTolkSRD> FOwnTolk;
@@ -134,21 +133,9 @@ private:
     bool FIsClosing = false;
     bool FIsRunning = false;
     bool FShown = false;
-    QMargins FFittedFrame; // the window frame the last fit to the work area allowed for
 
-    QWidget* FClient = nullptr;
-    TStaticText* ST_Titel = nullptr;
-    TStaticText* ST_Status = nullptr;
-    QLabel* LE_TextLabel = nullptr;
-    QLineEdit* LE_Text = nullptr;
-    QPushButton* Btn_Suche = nullptr;
-    QLabel* Lbl_Liste = nullptr;
-    TErgebnisListe* LB_Liste = nullptr;
-    TErgebnisModel* FModel = nullptr;
-    QPushButton* Btn_Notizen = nullptr;
-    QPushButton* Btn_Datendatei = nullptr;
-    QPushButton* Btn_Close = nullptr;
-    QLabel* StatusPanel = nullptr;
+    THauptControls C;
+    TWorkAreaPlacement* FPlacement = nullptr;
 
     QTimer* TimerDatendatei = nullptr;
     QTimer* TimerEditorDlg = nullptr;
