@@ -79,7 +79,7 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
     FPlacement = new TWorkAreaPlacement(this);
     FLiveSearch = std::make_unique<TLiveSearch>(
         *FDaten, TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
-        TLiveSearchServices{*FPlayer, *FTolk, *FBoxes}, [this] { return FIsClosing; },
+        TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
         [this] { UpdateKeyHints(); }, this);
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
@@ -298,11 +298,24 @@ bool TForm1_LF::IsShiftPressed() const {
     return FLiveSearch->IsShiftPressed();
 }
 
-QString TForm1_LF::SelectedText() const {
+int TForm1_LF::SelectedRow() const {
     const QModelIndex current = C.LB_Liste->currentIndex();
     if (!current.isValid() || !C.LB_Liste->selectionModel()->isSelected(current))
-        return QString();
-    return C.Model->Text(current.row());
+        return -1;
+    return current.row();
+}
+
+void TForm1_LF::PatchRow(int ARow, const QString& AText) {
+    C.Model->SetText(ARow, AText);
+}
+
+TCommandContext TForm1_LF::Context() {
+    return TCommandContext{*FDaten, TUiServices{*FTolk, *FPlayer, *FBoxes}, this, *this};
+}
+
+QString TForm1_LF::SelectedText() const {
+    const int row = SelectedRow();
+    return row < 0 ? QString() : C.Model->Text(row);
 }
 
 // ---- Commands and requests ----

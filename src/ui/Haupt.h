@@ -4,6 +4,7 @@
 #include "data/DatenC.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
+#include "ui/HauptView.h"
 #include "ui/LiveSearch.h"
 
 #include <QColor>
@@ -39,7 +40,7 @@ QString GermanShortcutText(const QKeySequence& AKeys);
 // The main window: title, status, search field, result list and the three buttons,
 // with the menus. It owns the data folder (Daten), the screen reader front (unless one
 // is handed in), the window font and colours and the current search thread.
-class TForm1_LF : public QMainWindow, public THandOverWindow {
+class TForm1_LF : public QMainWindow, public THandOverWindow, public THauptView {
 public:
     // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
     // window, DefaultSoundPlayer() and DefaultMessageBoxes(). Services handed in stay
@@ -60,8 +61,8 @@ public:
 
     // Makes data file AIndex of Daten current (-1: none) and brings caption, search
     // field, title and status up to date.
-    void ShowDatendatei(int AIndex, bool AClearUndo);
-    void SetTitelText(const QString& ATitel);
+    void ShowDatendatei(int AIndex, bool AClearUndo) override;
+    void SetTitelText(const QString& ATitel) override;
     void UpdateKeyHints();
     void ApplyFontAndColors();
     void ArrangeControls();
@@ -72,7 +73,11 @@ public:
     void StartSearch();
     void UpdateStatus();
     // Refills the result list after the current event.
-    void RequestFill(TFillFocus AFocus);
+    void RequestFill(TFillFocus AFocus) override;
+    int SelectedRow() const override;
+    void PatchRow(int ARow, const QString& AText) override;
+    // What the command groups work with: the data folder, the services, this window.
+    TCommandContext Context();
 
     QFont MainFont() const { return FMainFont; }
     QColor MainFontColor() const { return FMainFontColor; }

@@ -29,7 +29,7 @@ QString FormatThousands(std::int64_t n) {
 }
 
 TLiveSearch::TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls,
-                         const TLiveSearchServices& AServices, std::function<bool()> AIsClosing,
+                         const TUiServices& AServices, std::function<bool()> AIsClosing,
                          std::function<void()> AFilled, QWidget* AOwner)
     : FDaten(ADaten), C(AControls), FServices(AServices), FIsClosing(std::move(AIsClosing)),
       FFilled(std::move(AFilled)) {

@@ -2,6 +2,7 @@
 
 #include "data/DatenHelperC.h"
 #include "search/SuchThreadC.h"
+#include "ui/UiServices.h"
 
 #include <QObject>
 
@@ -23,10 +24,7 @@ namespace Kelvaro {
 class TDaten;
 class TErgebnisListe;
 class TErgebnisModel;
-class TMessageBoxes;
-class TSoundPlayer;
 class TStaticText;
-class TTolkSRD;
 
 // Where the focus goes after a fill.
 enum class TFillFocus {
@@ -46,12 +44,6 @@ struct TLiveSearchControls {
     TStaticText* ST_Status = nullptr;
 };
 
-struct TLiveSearchServices {
-    TSoundPlayer& Player;
-    TTolkSRD& Tolk;
-    TMessageBoxes& Boxes;
-};
-
 class TLiveSearch : public QObject {
     Q_OBJECT
 
@@ -59,9 +51,8 @@ public:
     // AIsClosing tells whether the window closes (a fill then stops before its lines);
     // AFilled runs after every completed fill. The fill timer "TimerFillList" is a child
     // of AOwner.
-    TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls,
-                const TLiveSearchServices& AServices, std::function<bool()> AIsClosing,
-                std::function<void()> AFilled, QWidget* AOwner);
+    TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls, const TUiServices& AServices,
+                std::function<bool()> AIsClosing, std::function<void()> AFilled, QWidget* AOwner);
     ~TLiveSearch() override;
 
     // Stops the running search and starts one with the current search text over the
@@ -93,7 +84,7 @@ private:
 
     TDaten& FDaten;
     TLiveSearchControls C;
-    TLiveSearchServices FServices;
+    TUiServices FServices;
     std::function<bool()> FIsClosing;
     std::function<void()> FFilled;
     QTimer* TimerFillList = nullptr;

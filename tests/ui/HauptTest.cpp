@@ -458,3 +458,23 @@ TEST_F(HauptWindow, FocusIsVisibleOnTheTitleAndInTheList) {
     EXPECT_NE(listFocused.second, neither.second)
         << "the selected line looks different without the focus";
 }
+
+TEST_F(HauptWindow, CommandsSeeTheSelectedLineAndPatchItInPlace) {
+    WriteDatendatei("Liste.txt", "Liste", SixEntries);
+    auto window = Open("Liste.txt");
+    TCommandContext context = window->Context();
+    auto* list = Child<QTableView>(*window, "LB_Liste");
+    EXPECT_EQ(context.View.SelectedRow(), 0);
+    list->setCurrentIndex(list->model()->index(2, 0));
+    EXPECT_EQ(context.View.SelectedRow(), 2);
+
+    const QString next = list->model()->index(3, 0).data().toString();
+    context.View.PatchRow(2, "Haus Nummer 3");
+    EXPECT_EQ(list->model()->rowCount(), 6);
+    EXPECT_EQ(list->model()->index(2, 0).data().toString(), "Haus Nummer 3");
+    EXPECT_EQ(list->model()->index(3, 0).data().toString(), next);
+
+    list->selectionModel()->clearSelection();
+    EXPECT_EQ(context.View.SelectedRow(), -1);
+    EXPECT_EQ(&context.Daten, &window->Daten());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/LiveSearch.h"
+#include "ui/UiServices.h"
+
+#include <QString>
+
+class QWidget;
+
+// What the main window's command groups may ask of the window, and what they are given
+// to work with. Command groups own no widgets: they work on the data folder, the settings
+// and the services, and show their results through this narrow view.
+namespace Kelvaro {
+
+class TDaten;
+
+class THauptView {
+public:
+    virtual ~THauptView() = default;
+
+    // Makes data file AIndex of the data folder current (-1: none) and brings caption,
+    // search field, title and status up to date.
+    virtual void ShowDatendatei(int AIndex, bool AClearUndo) = 0;
+    // Refills the result list once the current event has returned.
+    virtual void RequestFill(TFillFocus AFocus) = 0;
+    // The selected line of the result list, -1 when none is selected.
+    virtual int SelectedRow() const = 0;
+    // Shows AText in line ARow of the result list without refilling it.
+    virtual void PatchRow(int ARow, const QString& AText) = 0;
+    // Shows a title in the title line.
+    virtual void SetTitelText(const QString& ATitel) = 0;
+};
+
+struct TCommandContext {
+    TDaten& Daten;        // the data folder with the current data file and the undo history
+    TUiServices Services; // speech, sound, message boxes
+    QWidget* Owner;       // the window that owns the dialogs and message boxes
+    THauptView& View;
+};
+
+} // namespace Kelvaro
