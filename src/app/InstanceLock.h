@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PathsC.h"
+
 #include <QString>
 
 // The single-instance lock: an advisory lock on a file named after the instance in
@@ -7,7 +9,7 @@
 // crashed instance never blocks the next start.
 namespace Kelvaro {
 
-inline constexpr char16_t InstanceName[] = u"Kelvaro V1.0";
+inline constexpr const char16_t* InstanceName = ProgramCaption;
 
 class TInstanceLock {
 public:

@@ -2,6 +2,8 @@
 
 #include "app/IniFile.h"
 #include "data/DatenC.h"
+#include "data/DatenHelperC.h"
+#include "data/NotizenC.h"
 #include "data/PathsC.h"
 #include "data/SettingsC.h"
 
@@ -15,18 +17,6 @@ namespace {
 
 constexpr char16_t MainFormSection[] = u"MainForm";
 constexpr char16_t SettingsSection[] = u"Settings";
-constexpr char16_t NotizenName[] = u"Notizen.txt";
-
-// Everything up to U+0020 counts as blank, control characters included.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString withTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(u'/'))
@@ -84,9 +74,9 @@ TReadSettings readSettings(const TIniFile& ini) {
     w.FontBold = ini.ReadInteger(MainFormSection, u"FontStyle", -1) == 1;
     w.BackColor = ini.ReadInteger(MainFormSection, u"BackColor", 0xFFFFFF);
     s.CloseCheck = ini.ReadBool(SettingsSection, u"CloseCheck", true);
-    s.DatenPath = withTrailingSlash(trimBlanks(ini.ReadString(SettingsSection, u"DatenPath", {})));
+    s.DatenPath = withTrailingSlash(TrimText(ini.ReadString(SettingsSection, u"DatenPath", {})));
     s.DatendateiName =
-        FileNamePart(trimBlanks(ini.ReadString(SettingsSection, u"DatendateiName", {})));
+        FileNamePart(TrimText(ini.ReadString(SettingsSection, u"DatendateiName", {})));
     // The notes file lives beside the data files but is never one of them.
     if (SameFileName(s.DatendateiName, NotizenName))
         s.DatendateiName.clear();

@@ -1,5 +1,7 @@
 #include "app/ZqRegistry.h"
 
+#include "data/DatenHelperC.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -7,20 +9,6 @@
 #include <chrono>
 
 namespace Kelvaro {
-namespace {
-
-// Removes every leading and trailing character with a code of U+0020 or below.
-QString trimControl(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 void SetFocusRegistrySettings(const QString& AText, TRegistrySettings& Settings) {
     Settings.Parameters.clear();
@@ -72,7 +60,7 @@ void THandOverWindow::DeliverSentMessages() {
 }
 
 bool SendParameters(THandOverWindow* AWnd, const QString& AText) {
-    const QString text = trimControl(AText);
+    const QString text = TrimText(AText);
     if (text.isEmpty() || !AWnd)
         return false;
     TCopyDataStruct data;

@@ -1,5 +1,6 @@
 #include "data/DatenC.h"
 
+#include "data/NotizenC.h"
 #include "data/SettingsC.h"
 
 #include <QCollator>
@@ -13,8 +14,6 @@
 
 namespace Kelvaro {
 namespace {
-
-const QString NotizenName = QStringLiteral("Notizen.txt");
 
 char16_t foldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? c + 32 : c;

@@ -38,7 +38,7 @@ bool LoadNotizen() {
     NotizenFilename.clear();
     NotizenError.clear();
     NotizenText.clear();
-    NotizenFilename = DatenPath + QStringLiteral("Notizen.txt");
+    NotizenFilename = DatenPath + QString::fromUtf16(NotizenName);
     if (!DurableFile::Exists(NotizenFilename))
         return true;
     if (LoadTextFile(NotizenFilename, NotizenText))

@@ -8,6 +8,8 @@
 // data files, edited in the editor. Never a data file, never searched.
 namespace Kelvaro {
 
+inline constexpr char16_t NotizenName[] = u"Notizen.txt";
+
 extern QString NotizenFilename; // DatenPath + "Notizen.txt", set by LoadNotizen
 extern QString NotizenText;     // the whole text, with its line breaks
 extern QString NotizenError;    // the last error of LoadNotizen or SaveNotizen

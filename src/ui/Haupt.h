@@ -32,8 +32,6 @@ class TStaticText;
 class TWorkAreaPlacement;
 class TTolkSRD;
 
-inline constexpr char16_t ProgramCaption[] = u"Kelvaro V1.0";
-
 // The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".
 QString GermanShortcutText(const QKeySequence& AKeys);
 

@@ -1,5 +1,7 @@
 #include "ui/MessageBoxes.h"
 
+#include "data/PathsC.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLibraryInfo>
@@ -13,7 +15,7 @@ namespace {
 // German even where Qt's translations are missing.
 QMessageBox::StandardButton run(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                 bool yesNo) {
-    QMessageBox box(icon, QStringLiteral("Kelvaro V1.0"), text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, QString::fromUtf16(ProgramCaption), text, QMessageBox::NoButton, parent);
     if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
