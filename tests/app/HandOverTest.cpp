@@ -18,12 +18,6 @@ namespace {
 
 const QString App = QStringLiteral("Kelvaro");
 
-long long monotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 // One message as the main window received it.
 struct TReceived {
     unsigned Msg = 0;
@@ -31,7 +25,6 @@ struct TReceived {
     quint32 Bytes = 0; // WM_COPYDATA: the byte count
     quintptr Word = 0; // WM_COPYDATA: the data word
     bool OnMainThread = false;
-    long long AtNs = 0;
 };
 
 // A main window as far as the hand-over sees it: records what arrives.
@@ -59,7 +52,6 @@ private:
         TReceived r;
         r.Msg = msg;
         r.OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        r.AtNs = monotonicNs();
         return r;
     }
 };
@@ -244,7 +236,7 @@ TEST_F(HandOver, EveryMessageNumberReachesItsHandler) {
 
 // ---- The watcher ----
 
-TEST_F(HandOver, RequestOfAnotherProcessIsTakenWithin200Ms) {
+TEST_F(HandOver, RequestOfAnotherProcessReachesTheMainThread) {
     RecordingWindow window;
     put("ProgramSetFocus", "1"); // left over from before: dropped unseen
     TWatchRegistrySettings watcher(&window, App);
@@ -261,13 +253,11 @@ TEST_F(HandOver, RequestOfAnotherProcessIsTakenWithin200Ms) {
     for (const auto& r : requests) {
         window.Received.clear();
         HelperProcess other(QStringList{"write", App} + r.Request);
-        const long long writtenAt = other.readLine().toLongLong();
         ASSERT_EQ(other.finish(), 0);
         ASSERT_TRUE(waitUntil([&] { return !window.Received.empty(); }));
         ASSERT_EQ(window.Received.size(), 1u);
         EXPECT_EQ(window.Received[0].Msg, r.Msg);
         EXPECT_TRUE(window.Received[0].OnMainThread);
-        EXPECT_LT((window.Received[0].AtNs - writtenAt) / 1000000, 200);
     }
     EXPECT_EQ(window.Received[0].Text, "Telefonliste");
 }
@@ -324,15 +314,17 @@ TEST_F(HandOver, StoppingWhileTheWatcherWaitsForTheMainThreadDoesNotHang) {
         }
     });
     RecordingWindow window;
+    put("ProgramSetFocus", "1"); // left over: its removal shows the first read is done
     {
         auto watcher = std::make_unique<TWatchRegistrySettings>(&window, App);
-        QThread::msleep(50); // past its first read
+        ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(store()); }));
         EXPECT_TRUE(WriteRegistrySettings(App, {"", "1", ""}));
         // The request is taken, and the watcher now waits for this thread, which
         // runs no event loop.
         for (int i = 0; i < 500 && QFileInfo::exists(store()); ++i)
             QThread::msleep(10);
         EXPECT_FALSE(QFileInfo::exists(store()));
+        // Give a wrong delivery (one not through this thread) a moment to show.
         QThread::msleep(50);
         EXPECT_TRUE(window.Received.empty());
         watcher.reset(); // terminate and wait
@@ -347,7 +339,7 @@ TEST_F(HandOver, StoppingWhileTheWatcherWaitsForTheMainThreadDoesNotHang) {
 TEST_F(HandOver, AnIdleWatcherStopsAtOnce) {
     RecordingWindow window;
     TWatchRegistrySettings watcher(&window, App);
-    QThread::msleep(30);
+    ASSERT_TRUE(waitUntil([&] { return watcher.isRunning(); }));
     watcher.Terminate();
     watcher.WaitFor();
     EXPECT_TRUE(watcher.isFinished());

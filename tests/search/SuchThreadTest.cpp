@@ -150,10 +150,12 @@ TEST(SuchThread, TerminatedSearchReportsNothingUntested) {
     t.Terminate();
     t.WaitFor();
     EXPECT_TRUE(t.Finished());
+    // Stopped early it reports nothing; if it was done before the request came, its
+    // whole result.
     const std::vector<int> hits = t.IndexListIgnoreCase().toVector();
-    EXPECT_LE(hits.size(), static_cast<std::size_t>(list.size()));
-    for (std::size_t i = 1; i < hits.size(); ++i)
-        ASSERT_LT(hits[i - 1], hits[i]);
+    if (!hits.empty()) {
+        EXPECT_EQ(hits, search(list, "bahn").smart);
+    }
     // Freeing a running search stops it first.
     auto running = std::make_unique<TSuchThread>("eintrag", list);
     running.reset();
