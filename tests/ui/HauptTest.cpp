@@ -249,19 +249,7 @@ TEST_F(HauptWindow, EveryFocusableControlHasANameAndAFittingRole) {
     }
 
     // Every widget a user can tab to, whatever it is, must say what it is.
-    const QList<QWidget*> all = window->findChildren<QWidget*>();
-    int focusable = 0;
-    for (QWidget* widget : all) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window.get()))
-            continue;
-        ++focusable;
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
-        ASSERT_NE(a, nullptr) << widget->objectName();
-        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << widget->objectName();
-        EXPECT_NE(a->role(), QAccessible::NoRole) << widget->objectName();
-        EXPECT_NE(a->role(), QAccessible::Client) << widget->objectName();
-    }
-    EXPECT_EQ(focusable, 8);
+    EXPECT_EQ(ExpectAccessibleNames(*window), 8);
 
     // Tab walks the controls in the designed order.
     QStringList order;

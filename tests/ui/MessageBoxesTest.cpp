@@ -1,3 +1,5 @@
+#include "UiTestSupport.h"
+
 #include "ui/MessageBoxes.h"
 
 #include <QAbstractButton>
@@ -15,17 +17,18 @@ namespace {
 // the given text (without "&").
 QStringList answerBox(const std::function<void()>& open, const QString& press) {
     QStringList texts;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    DriveModal(open, [&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
+        QAbstractButton* pressed = nullptr;
         for (QAbstractButton* b : box->buttons()) {
-            QString t = b->text();
-            texts << t.remove(u'&');
-            if (t == press)
-                b->click();
+            texts << b->text().remove(u'&');
+            if (texts.last() == press)
+                pressed = b;
         }
+        ASSERT_NE(pressed, nullptr) << press;
+        pressed->click();
     });
-    open();
     return texts;
 }
 

@@ -3,12 +3,14 @@
 #include "data/PathsC.h"
 #include "data/SettingsC.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 using namespace Kelvaro;
 
@@ -95,4 +97,47 @@ bool WaitFor(const std::function<bool()>& ACondition) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+void DriveModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AAct,
+                int ADeadlineMs) {
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (acted || !dialog || !dialog->isVisible())
+            return;
+        acted = true;
+        AAct(dialog);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "a modal dialog is still open at the deadline";
+        while (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    poll.start();
+    deadline.start(ADeadlineMs);
+    AOpen();
+    EXPECT_TRUE(acted) << "no modal dialog came up";
+}
+
+int ExpectAccessibleNames(QWidget& AWindow) {
+    int focusable = 0;
+    for (QWidget* widget : AWindow.findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&AWindow))
+            continue;
+        ++focusable;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        if (!a) {
+            ADD_FAILURE() << widget->objectName() << " is not accessible";
+            continue;
+        }
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << widget->objectName();
+        EXPECT_NE(a->role(), QAccessible::NoRole) << widget->objectName();
+        EXPECT_NE(a->role(), QAccessible::Client) << widget->objectName();
+    }
+    return focusable;
 }

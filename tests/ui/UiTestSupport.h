@@ -93,6 +93,16 @@ void Settle(Kelvaro::TForm1_LF& AWindow);
 // Waits until ACondition holds, running events; false when it never does.
 bool WaitFor(const std::function<bool()>& ACondition);
 
+// Runs AOpen, which shows a modal dialog and waits for it, and AAct on the dialog as soon
+// as it is up. When no dialog comes up, or one is still open at the deadline, the test
+// fails and every modal window is closed, so that a failing test never hangs.
+void DriveModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AAct,
+                int ADeadlineMs = 10000);
+
+// Every visible widget of AWindow the user can tab to has an accessible name and a role
+// that says what it is; returns how many there are.
+int ExpectAccessibleNames(QWidget& AWindow);
+
 template <class T> T* Child(QWidget& AWindow, const char* AName) {
     return AWindow.findChild<T*>(QLatin1String(AName));
 }
