@@ -129,7 +129,14 @@ bool TDaten::LoadFiles(const QString& APath) {
     return true;
 }
 
+QString TDaten::currentName() const {
+    if (DatendateiIndex < 0 || DatendateiIndex >= Count())
+        return QString();
+    return FileNamePart(FList[static_cast<std::size_t>(DatendateiIndex)]->Filename());
+}
+
 bool TDaten::Update() {
+    const QString current = currentName();
     bool result = false;
     for (std::size_t p = 0; p < FList.size();) {
         TDatendatei& d = *FList[p];
@@ -167,12 +174,14 @@ bool TDaten::Update() {
     }
     if (result)
         Sort();
+    DatendateiIndex = FindDatendateiIndex(current);
     return result;
 }
 
 void TDaten::Sort() {
     if (FList.size() < 2)
         return;
+    const QString current = currentName();
     QCollator collator; // the user's locale
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto compare = [&](const QString& a, const QString& b) {
@@ -187,23 +196,23 @@ void TDaten::Sort() {
             return byTitle < 0;
         return compare(x->Filename(), y->Filename()) < 0;
     });
+    DatendateiIndex = FindDatendateiIndex(current);
 }
 
 void TDaten::Add(const TDatendatei& ADatendatei) {
-    const QString current =
-        DatendateiIndex == -1 ? QString() : FileNamePart(Datendatei().Filename());
     auto d = std::make_unique<TDatendatei>();
     d->Assign(&ADatendatei);
     d->SetRetryPolicy(FRetry ? FRetry : ADatendatei.RetryPolicy());
     FList.push_back(std::move(d));
     Sort();
-    DatendateiIndex = FindDatendateiIndex(current);
 }
 
 void TDaten::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         return;
+    const QString current = currentName();
     FList.erase(FList.begin() + Index);
+    DatendateiIndex = FindDatendateiIndex(current);
 }
 
 int TDaten::FindDatendateiIndex(const QString& AName) const {

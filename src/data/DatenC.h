@@ -60,6 +60,9 @@ public:
     QString LastErrorString;
 
 private:
+    // The file name of the current data file, empty when none is current: the changes of
+    // the list look it up again by this name, so it stays current wherever it moves.
+    QString currentName() const;
     std::unique_ptr<TDatendatei> loadOne(const QString& path);
     // File names of the folder's data files, in listing order; false when the folder
     // cannot be listed.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Kelvaro;
 
 namespace {
@@ -119,6 +121,61 @@ TEST(Daten, AddKeepsTheCurrentDataFile) {
     EXPECT_EQ(daten.Count(), 6);
     EXPECT_EQ(daten.DatendateiIndex, 3);
     EXPECT_EQ(FileNamePart(daten.Datendatei().Filename()), "d.txt");
+}
+
+TEST(Daten, ChangesOfTheListKeepTheCurrentDataFile) {
+    struct Case {
+        const char* name;
+        std::function<void(TempDir&, TDaten&)> change;
+        QString current; // "" when none is current any more
+    };
+    const Case cases[] = {
+        {"a file before it deleted", [](TempDir&, TDaten& d) { d.Delete(0); }, "c.txt"},
+        {"a file after it deleted", [](TempDir&, TDaten& d) { d.Delete(2); }, "c.txt"},
+        {"itself deleted", [](TempDir&, TDaten& d) { d.Delete(1); }, ""},
+        {"a file before it gone on disk",
+         [](TempDir& dir, TDaten& d) {
+             QFile::remove(dir.path("a.txt"));
+             d.Update();
+         },
+         "c.txt"},
+        {"a new file before it on disk",
+         [](TempDir& dir, TDaten& d) {
+             dir.write("0.txt", "0\r\n");
+             d.Update();
+         },
+         "c.txt"},
+        {"itself gone on disk",
+         [](TempDir& dir, TDaten& d) {
+             QFile::remove(dir.path("c.txt"));
+             d.Update();
+         },
+         ""},
+        {"its title now sorts first",
+         [](TempDir& dir, TDaten& d) {
+             dir.write("c.txt", "A0\r\n");
+             touchLater(dir.path("c.txt"), 5);
+             d.Update();
+         },
+         "c.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("a.txt", "A\r\n");
+        dir.write("c.txt", "C\r\n");
+        dir.write("e.txt", "E\r\n");
+        TDaten daten;
+        ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+        daten.DatendateiIndex = daten.FindDatendateiIndex("c.txt");
+        c.change(dir, daten);
+        if (c.current.isEmpty()) {
+            EXPECT_EQ(daten.DatendateiIndex, -1);
+        } else {
+            ASSERT_GE(daten.DatendateiIndex, 0);
+            EXPECT_EQ(FileNamePart(daten.Datendatei().Filename()), c.current);
+        }
+    }
 }
 
 TEST(Daten, UpdateFindsChangedDeletedAndNewFiles) {
