@@ -41,10 +41,6 @@ QColor ColorFromBgr(std::int32_t value, const QColor& systemColor) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-std::int32_t BgrFromColor(const QColor& color) {
-    return static_cast<std::int32_t>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
 } // namespace
 
 QString GermanShortcutText(const QKeySequence& AKeys) {
@@ -196,9 +192,9 @@ void TForm1_LF::SetCaption(const QString& ACaption) {
 
 // ---- Fonts, colours, layout ----
 
-void TForm1_LF::SetMainFont(const QFont& AFont, const QColor& AColor) {
+void TForm1_LF::SetMainFont(const QFont& AFont, std::int32_t AFontColor) {
     FMainFont = AFont;
-    FMainFontColor = AColor;
+    FFontColor = AFontColor;
 }
 
 void TForm1_LF::SetBackColor(std::int32_t ABackColor) {
@@ -206,7 +202,10 @@ void TForm1_LF::SetBackColor(std::int32_t ABackColor) {
 }
 
 void TForm1_LF::ApplyFontAndColors() {
-    ApplyHauptFontAndColors(C, FMainFont, FMainFontColor,
+    // The colours stay as the settings file has them (a negative value names a system
+    // colour) and become the platform's colours only here.
+    ApplyHauptFontAndColors(C, FMainFont,
+                            ColorFromBgr(FFontColor, QPalette().color(QPalette::Text)),
                             ColorFromBgr(FBackColor, QPalette().color(QPalette::Base)));
 }
 
@@ -460,7 +459,7 @@ bool TForm1_LF::LoadIni() {
     font.setBold(window.FontBold);
     FMainFontCharSet = window.FontCharSet;
     FMainFont = font;
-    FMainFontColor = ColorFromBgr(window.FontColor, QPalette().color(QPalette::Text));
+    FFontColor = window.FontColor;
     FBackColor = window.BackColor;
     ApplyFontAndColors();
     return true;
@@ -471,7 +470,7 @@ bool TForm1_LF::SaveIni() {
     window.WindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     window.BackColor = FBackColor;
     window.FontCharSet = FMainFontCharSet;
-    window.FontColor = BgrFromColor(FMainFontColor);
+    window.FontColor = FFontColor;
     window.FontName = FMainFont.family();
     window.FontSize = FMainFont.pointSize();
     window.FontBold = FMainFont.bold();

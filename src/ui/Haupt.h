@@ -78,9 +78,10 @@ public:
     TCommandContext Context();
 
     QFont MainFont() const { return FMainFont; }
-    QColor MainFontColor() const { return FMainFontColor; }
+    // Colours as the settings file stores them: $00BBGGRR, or negative for a system colour.
+    std::int32_t FontColor() const { return FFontColor; }
     std::int32_t BackColor() const { return FBackColor; }
-    void SetMainFont(const QFont& AFont, const QColor& AColor);
+    void SetMainFont(const QFont& AFont, std::int32_t AFontColor);
     void SetBackColor(std::int32_t ABackColor);
 
     bool IsClosing() const { return FIsClosing; }
@@ -128,7 +129,7 @@ private:
     std::unique_ptr<TLiveSearch> FLiveSearch;
 
     QFont FMainFont;
-    QColor FMainFontColor = Qt::black;
+    std::int32_t FFontColor = 0; // black
     int FMainFontCharSet = 0;
     std::int32_t FBackColor = 0xFFFFFF;
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
         QFont font("DejaVu Serif");
         font.setPointSize(15);
         font.setBold(true);
-        first->SetMainFont(font, QColor(0, 0, 255));
-        first->SetBackColor(0x00FFFF); // yellow
+        first->SetMainFont(font, 0xFF0000); // blue
+        first->SetBackColor(0x00FFFF);      // yellow
         first->ApplyFontAndColors();
 
         Boxes.Answers = {true};
@@ -70,7 +71,7 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
     EXPECT_EQ(second->MainFont().family(), "DejaVu Serif");
     EXPECT_EQ(second->MainFont().pointSize(), 15);
     EXPECT_TRUE(second->MainFont().bold());
-    EXPECT_EQ(second->MainFontColor(), QColor(0, 0, 255));
+    EXPECT_EQ(second->FontColor(), 0xFF0000);
     EXPECT_EQ(second->BackColor(), 0x00FFFF);
     auto* list = Child<QTableView>(*second, "LB_Liste");
     EXPECT_EQ(list->font().family(), "DejaVu Serif");
@@ -109,4 +110,23 @@ TEST_F(SettingsRoundTrip, OnlyAStoredNormalStateGivesANormalWindow) {
         ASSERT_TRUE(window->LoadIni());
         EXPECT_EQ(window->windowState().testFlag(Qt::WindowMaximized), maximised) << stored;
     }
+}
+
+TEST_F(SettingsRoundTrip, SystemColoursSurviveLoadingAndSaving) {
+    // Negative values name system colours (window text, window background).
+    Temp.write("settings/Kelvaro.ini", "[MainForm]\r\nFontColor=-2147483640\r\n"
+                                       "BackColor=-2147483643\r\n[Settings]\r\nDatenPath=" +
+                                           DataFolder.toUtf8() + "\r\n");
+    {
+        auto window = Create();
+        ASSERT_TRUE(window->LoadIni());
+        EXPECT_EQ(window->FontColor(), -2147483640);
+        EXPECT_EQ(window->BackColor(), -2147483643);
+        EXPECT_EQ(Child<QLineEdit>(*window, "LE_Text")->palette().color(QPalette::Text),
+                  QPalette().color(QPalette::Text));
+        ASSERT_TRUE(window->SaveIni());
+    }
+    const QByteArray ini = Temp.read("settings/Kelvaro.ini");
+    EXPECT_TRUE(ini.contains("FontColor=-2147483640")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("BackColor=-2147483643")) << ini.toStdString();
 }
