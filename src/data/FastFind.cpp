@@ -94,9 +94,7 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle) {
     }
 #ifdef KELVARO_X86
     // Short texts (single entries) are done before wider registers would pay off.
-    if (n < 256 || !haveAvx2())
-        return findSse2(hay.data(), n, needle.data(), m);
-    if (haveAvx2())
+    if (n >= 256 && haveAvx2())
         return findAvx2(hay.data(), n, needle.data(), m);
     return findSse2(hay.data(), n, needle.data(), m);
 #else

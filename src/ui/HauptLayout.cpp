@@ -7,8 +7,8 @@ namespace Kelvaro {
 THauptLayout ComputeHauptLayout(const THauptMetrics& M) {
     THauptLayout L;
     const int W = M.ClientWidth;
-    // The title and status take 60 percent of the width, computed as the original
-    // design did: W / 100 * 60 in floating point, truncated.
+    // The title and status take 60 percent of the width: W / 100 * 60 in floating
+    // point, truncated (not the same as W * 60 / 100 in integers).
     const int textWidth = static_cast<int>(static_cast<double>(W) / 100.0 * 60.0);
     L.ST_Titel = QRect(10, 20, textWidth, M.TitelHeight);
     L.ST_Status = QRect(10, L.ST_Titel.y() + L.ST_Titel.height() + 10, textWidth, M.StatusHeight);

@@ -251,7 +251,7 @@ TEST_F(HauptWindow, EveryFocusableControlHasANameAndAFittingRole) {
     // Every widget a user can tab to, whatever it is, must say what it is.
     EXPECT_EQ(ExpectAccessibleNames(*window), 8);
 
-    // Tab walks the controls in the designed order.
+    // Tab walks the controls in their order.
     QStringList order;
     window->findChild<QWidget*>("ST_Titel")->setFocus();
     Child<QPushButton>(*window, "Btn_Suche")->setEnabled(true);
