@@ -30,7 +30,6 @@ public:
     static BigArray<std::uint32_t>& icStart(TextBlock& b) { return b.FIcStart; }
     static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
     static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
-    static LineStore& mut(LineStore& s) { return s; }
     static std::shared_ptr<LineStore> copy(const LineStore& s) {
         return std::make_shared<LineStore>(s);
     }

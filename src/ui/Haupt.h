@@ -135,7 +135,6 @@ private:
 
     bool FAutoClose = false;
     bool FIsClosing = false;
-    bool FIsRunning = false;
     bool FShown = false;
 
     THauptControls C;
