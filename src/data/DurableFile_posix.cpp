@@ -86,8 +86,8 @@ void syncFolderOf(const QString& path) {
         ::fsync(dir.get());
 }
 
-// A settings file kept as a link (to a dotfiles folder, say) must stay a link: the file
-// to replace is the link's final target.
+// A file kept as a link (to a dotfiles folder, say) must stay a link: the file to
+// replace is the link's final target. Empty for a loop of links, which is no file.
 QString finalTarget(const QString& path) {
     QString target = path;
     for (int hops = 0; hops < 40; ++hops) {
@@ -96,21 +96,32 @@ QString finalTarget(const QString& path) {
             return target;
         target = info.symLinkTarget();
     }
-    return target;
+    return QString();
+}
+
+// Gives a new file the permission bits of the file it copies or replaces, so that a
+// private file never gets a copy others can read. Where the file system cannot change
+// them (a FAT stick), it is enough that the copy is no more open than its original.
+bool takeMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~mode) == 0;
 }
 
 // The temporary file beside the target; removed again unless it was renamed.
 class TempFile {
 public:
-    explicit TempFile(const QString& target) {
+    // mode: the bits a new file gets (the umask applies); an existing file's bits are
+    // given afterwards with takeMode, from a start that nobody else can read.
+    TempFile(const QString& target, mode_t mode) {
         const QFileInfo info(target);
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
             FPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                     QStringLiteral(".tmp-") +
                     QString::number(QRandomGenerator::global()->generate(), 16);
-            // 0666 less the umask, as for any new file the user creates.
             FFd = Fd(
-                ::open(native(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+                ::open(native(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (!FFd.ok() && errno != EEXIST)
                 break;
         }
@@ -183,15 +194,16 @@ QString ChangeExtension(const QString& path, const QString& extension) {
 }
 
 bool CopyFile(const QString& from, const QString& to) {
-    Fd in(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
+    Fd in(::open(native(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok())
         return false;
     struct stat st {};
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const bool existed = Exists(to);
-    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!out.ok())
+    // Opened private first: an older copy may be more open than the file is now.
+    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out.ok() || !takeMode(out.get(), st.st_mode & 07777))
         return false;
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -213,23 +225,10 @@ bool CopyFile(const QString& from, const QString& to) {
     return true;
 }
 
-bool WriteFile(const QString& path, const FileWriter& writer) {
-    const bool existed = Exists(path);
-    Fd out(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!out.ok())
-        return false;
-    const int fd = out.get();
-    const bool written =
-        writer([fd](std::string_view bytes) { return writeAll(fd, bytes.data(), bytes.size()); });
-    if (!written || ::fsync(fd) != 0 || !out.close())
-        return false;
-    if (!existed)
-        syncFolderOf(path);
-    return true;
-}
-
-bool ReplaceFile(const QString& path, std::string_view bytes) {
+bool ReplaceFile(const QString& path, const FileWriter& writer) {
     const QString target = finalTarget(path);
+    if (target.isEmpty())
+        return false;
     const QByteArray nativeTarget = native(target);
     struct stat old {};
     const bool existed = ::stat(nativeTarget.constData(), &old) == 0;
@@ -237,22 +236,31 @@ bool ReplaceFile(const QString& path, std::string_view bytes) {
     if (existed && (!S_ISREG(old.st_mode) || ::access(nativeTarget.constData(), W_OK) != 0))
         return false;
 
-    TempFile temp(target);
+    // A new file gets what any new file of the user gets: 0666 less the umask.
+    TempFile temp(target, existed ? 0600 : 0666);
     if (!temp.fd().ok())
         return false;
     const int fd = temp.fd().get();
     if (existed) {
-        ::fchmod(fd, old.st_mode & 07777);
+        if (!takeMode(fd, old.st_mode & 07777))
+            return false;
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             // Best effort: only root may give the file back to its owner.
             [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+            // Giving it away may drop set-id bits; put the bits back.
+            ::fchmod(fd, old.st_mode & 07777);
         }
     }
-    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 || !temp.fd().close() ||
-        !temp.renameTo(target))
+    const bool written =
+        writer([fd](std::string_view bytes) { return writeAll(fd, bytes.data(), bytes.size()); });
+    if (!written || ::fsync(fd) != 0 || !temp.fd().close() || !temp.renameTo(target))
         return false;
     syncFolderOf(target);
     return true;
+}
+
+bool ReplaceFile(const QString& path, std::string_view bytes) {
+    return ReplaceFile(path, [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
 bool ReadFile(const QString& path, QByteArray& bytes) {
@@ -272,7 +280,7 @@ SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const 
         if (!retry(retryPolicy, [&] { return CopyFile(path, backupPath); }))
             return SaveResult::BackupFailed;
     }
-    if (!retry(retryPolicy, [&] { return WriteFile(path, writer); }))
+    if (!retry(retryPolicy, [&] { return ReplaceFile(path, writer); }))
         return SaveResult::WriteFailed;
     return SaveResult::Saved;
 }
