@@ -105,22 +105,6 @@ std::string_view bytesOf(const QByteArray& a) {
     return std::string_view(a.constData(), static_cast<std::size_t>(a.size()));
 }
 
-// Writes UTF-8 text in Windows-1252; every character is known to fit.
-void appendWindows1252(std::string_view utf8, std::string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++p;
-            continue;
-        }
-        const char32_t ch = DecodeUtf8(p);
-        out.push_back(static_cast<char>(UnicodeToCp1252(ch).value_or('?')));
-    }
-}
-
 } // namespace
 
 bool LoadTextFile(const QString& FileName, QString& AText) {
@@ -132,6 +116,17 @@ bool LoadTextFile(const QString& FileName, QString& AText) {
         return false;
     AText = std::move(*text);
     return true;
+}
+
+SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
+                              const QStringList& ALines, const TRetryPolicy& ARetry) {
+    QString text = ATitel + QStringLiteral("\r\n");
+    for (const QString& line : ALines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = EncodeTextFile(text);
+    return DurableFile::SaveWithBackup(
+        AFilename, DurableFile::ChangeExtension(AFilename, QStringLiteral(".bak")),
+        [&bytes](const ByteSink& sink) { return sink(bytesOf(bytes)); }, ARetry);
 }
 
 TDatendatei::TDatendatei(const QString& AFilename)
@@ -191,18 +186,18 @@ bool TDatendatei::LoadFile(const QString& AFilenameRef) {
 
 bool TDatendatei::writeTo(const ByteSink& sink) const {
     const QByteArray titel = FTitel.toUtf8();
-    bool fits = FitsWindows1252Utf8(bytesOf(titel));
-    if (fits)
-        FStore->forEachLine(
-            [&](LineId line) { fits = fits && FitsWindows1252Utf8(FStore->lineText(line)); });
+    TWindows1252Check check;
+    check.AddLine(bytesOf(titel));
+    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line)); });
+    const bool windows1252 = check.ReadsBack();
 
     std::string buffer;
     constexpr std::size_t Chunk = 1 << 20;
     buffer.reserve(Chunk + 4096);
     bool ok = true;
     const auto put = [&](std::string_view utf8) {
-        if (fits)
-            appendWindows1252(utf8, buffer);
+        if (windows1252)
+            AppendWindows1252(utf8, buffer);
         else
             buffer.append(utf8);
         buffer.append("\r\n");
@@ -211,7 +206,7 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
             buffer.clear();
         }
     };
-    if (!fits)
+    if (!windows1252)
         buffer.append("\xEF\xBB\xBF");
     put(bytesOf(titel));
     FStore->forEachLine([&](LineId line) { put(FStore->lineText(line)); });

@@ -4,6 +4,7 @@
 #include "data/DurableFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,14 @@ namespace Kelvaro {
 // else Windows-1252. False when the file cannot be opened, read or decoded, or its text
 // holds a NUL character.
 bool LoadTextFile(const QString& FileName, QString& AText);
+
+// Saves a data file's whole text, the title and then the lines, the way every data file
+// is saved: the ".bak" copy first, then the file replaced in one step, each tried as
+// ARetry says, in Windows-1252 unless that would change the text. The editor saves
+// whole texts this way.
+SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
+                              const QStringList& ALines,
+                              const TRetryPolicy& ARetry = TRetryPolicy::Default());
 
 // One data file in memory: a title line and the lines after it, whose non-empty,
 // distinct (ignoring case) texts are the entries. The entries are kept twice, in file
