@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "data/DatendateiC.h"
 #include "data/DurableFile.h"
 
 namespace Kelvaro {
@@ -137,7 +138,7 @@ TIniFile::TLoadResult TIniFile::LoadFromFile(const QString& path) {
     if (!DurableFile::Exists(path))
         return TLoadResult::Missing;
     QByteArray bytes;
-    if (!DurableFile::IsFile(path) || !DurableFile::ReadFile(path, bytes))
+    if (!DurableFile::IsFile(path) || !DurableFile::ReadFile(path, bytes, MaxTextFileBytes))
         return TLoadResult::Unreadable;
     return LoadFromBytes(bytes) ? TLoadResult::Loaded : TLoadResult::Unreadable;
 }

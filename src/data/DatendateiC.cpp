@@ -5,10 +5,9 @@
 #include "data/SettingsC.h"
 #include "data/TextCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Kelvaro {
 namespace {
@@ -32,40 +31,20 @@ std::string lowerUtf8(const QString& s) {
 class FileBytes {
 public:
     bool open(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<std::size_t> size =
+            DurableFile::ReadRegularFile(path, MaxTextFileBytes, [this](std::size_t n) {
+                FBuffer = BigBuffer(n);
+                return FBuffer.valid() ? FBuffer.data() : nullptr;
+            });
+        if (!size)
             return false;
-        const qint64 size = file.size();
-        if (size < 0)
-            return false;
-        FBuffer = BigBuffer(static_cast<std::size_t>(size));
-        if (!FBuffer.valid())
-            return false;
-        qint64 done = 0;
-        while (done < size) {
-            const qint64 n = file.read(FBuffer.data() + done, size - done);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break; // the file got shorter meanwhile: take what is there
-            done += n;
-        }
-        // A special file reports no size: read it the ordinary way.
-        if (size == 0) {
-            FCopy = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return false;
-            FView = std::string_view(FCopy.constData(), static_cast<std::size_t>(FCopy.size()));
-            return true;
-        }
-        FView = std::string_view(FBuffer.data(), static_cast<std::size_t>(done));
+        FView = std::string_view(FBuffer.data(), *size);
         return true;
     }
     std::string_view view() const { return FView; }
 
 private:
     BigBuffer FBuffer;
-    QByteArray FCopy;
     std::string_view FView;
 };
 
@@ -108,14 +87,19 @@ std::string_view bytesOf(const QByteArray& a) {
 } // namespace
 
 bool LoadTextFile(const QString& FileName, QString& AText) {
-    QByteArray bytes;
-    if (!DurableFile::ReadFile(FileName, bytes))
+    // A file too big for the memory left is unreadable, like any other.
+    try {
+        QByteArray bytes;
+        if (!DurableFile::ReadFile(FileName, bytes, MaxTextFileBytes))
+            return false;
+        std::optional<QString> text = DecodeText(bytes);
+        if (!text)
+            return false;
+        AText = std::move(*text);
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
-    std::optional<QString> text = DecodeText(bytes);
-    if (!text)
-        return false;
-    AText = std::move(*text);
-    return true;
+    }
 }
 
 SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
@@ -168,7 +152,12 @@ bool TDatendatei::LoadFile(const QString& AFilenameRef) {
         LastErrorString = QStringLiteral("Die Datendatei \"%1\" existiert nicht!").arg(AFilename);
         return false;
     }
-    std::optional<ParsedDataFile> parsed = readDataFile(AFilename);
+    std::optional<ParsedDataFile> parsed;
+    try {
+        parsed = readDataFile(AFilename);
+    } catch (const std::bad_alloc&) {
+        // Too big for the memory left: unreadable, like any other file we cannot read.
+    }
     if (!parsed) {
         LastErrorString =
             QStringLiteral("Die Datendatei \"%1\" konnte nicht geladen werden!").arg(AFilename);

@@ -11,6 +11,11 @@
 
 namespace Kelvaro {
 
+// The largest data or notes file the program reads, whatever its encoding: 256 MiB.
+// Such a file loads within about a gigabyte of memory (a file of a million entries is
+// about 75 MB); a bigger one is refused before it is read.
+inline constexpr std::size_t MaxTextFileBytes = std::size_t{256} << 20;
+
 // Reads a whole text file into one string: RTF as its plain text, a byte-order mark
 // decides UTF-8 or UTF-16, otherwise UTF-8 when the bytes are valid UTF-8 beyond ASCII,
 // else Windows-1252. False when the file cannot be opened, read or decoded, or its text

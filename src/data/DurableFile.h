@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 // Writing user files so that a crash or a full disk never leaves the user without a
@@ -36,8 +37,17 @@ enum class SaveResult { Saved, BackupFailed, WriteFailed };
 
 namespace DurableFile {
 
-bool IsFile(const QString& path);       // an existing file (links followed), not a folder
-bool Exists(const QString& path);       // anything by that name
+// File names are bytes; those that are no valid UTF-8 (a Latin-1 name from an old
+// archive, say) must still open. Each byte of such a name that is no UTF-8 becomes the
+// lone surrogate U+DC00 + byte in the QString, and back: every name round-trips, and a
+// UTF-8 name is the same as Qt makes of it.
+QByteArray NativePath(const QString& path);
+QString PathFromNative(const QByteArray& bytes);
+
+bool IsFile(const QString& path); // an existing regular file (links followed)
+// Anything by that name, also a link that cannot be followed (a loop) or a name in a
+// folder we may not enter; false only when nothing is there.
+bool Exists(const QString& path);
 bool MakeWritable(const QString& path); // gives the owner write permission
 // Last-write time in nanoseconds since 1970 (links followed); 0 when it cannot be read.
 std::int64_t ModificationTime(const QString& path);
@@ -54,8 +64,14 @@ bool CopyFile(const QString& from, const QString& to);
 // the permissions any new file of the user gets.
 bool ReplaceFile(const QString& path, const FileWriter& writer);
 bool ReplaceFile(const QString& path, std::string_view bytes);
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadFile(const QString& path, QByteArray& bytes);
+// Reads a whole regular file (links followed) of at most maxBytes: it hands the size to
+// place, which returns where the bytes go (nullptr when there is no memory for them),
+// and reads them there. The number of bytes read (fewer when the file shrank
+// meanwhile), or nullopt when the file is no regular file (a FIFO, a device, a folder,
+// a loop of links: refused at once, never waited for), is too big, or cannot be read.
+std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
+                                           const std::function<char*(std::size_t)>& place);
+bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes);
 
 // The save scheme of every user file: when the file exists, make it and its backup
 // writable and copy it to backupPath; then replace the file. Each step is tried as the

@@ -1,9 +1,10 @@
 #include "data/DurableFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "data/TextCodec.h"
+
 #include <QRandomGenerator>
 
+#include <climits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ namespace DurableFile {
 namespace {
 
 QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+    return NativePath(path);
 }
 
 // A file descriptor that closes itself.
@@ -78,12 +79,35 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The folder part of a path, with its trailing "/"; the current folder for a bare name.
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral("./") : path.left(slash + 1);
+}
+
 // A new directory entry is durable only when its folder is flushed too.
 void syncFolderOf(const QString& path) {
-    const QByteArray folder = native(QFileInfo(path).absolutePath());
+    const QByteArray folder = native(folderOf(path));
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok())
         ::fsync(dir.get());
+}
+
+// The target of a link, as a path that works from the folder the link is in.
+std::optional<QString> linkTarget(const QString& link) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(native(link).constData(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return std::nullopt;
+    const QString target = PathFromNative(QByteArray(buffer.data(), n));
+    if (target.startsWith(u'/'))
+        return target;
+    return link.left(link.lastIndexOf(u'/') + 1) + target;
+}
+
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // A file kept as a link (to a dotfiles folder, say) must stay a link: the file to
@@ -91,10 +115,12 @@ void syncFolderOf(const QString& path) {
 QString finalTarget(const QString& path) {
     QString target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(target);
-        if (!info.isSymLink())
+        if (!isLink(target))
             return target;
-        target = info.symLinkTarget();
+        const std::optional<QString> next = linkTarget(target);
+        if (!next)
+            return QString();
+        target = *next;
     }
     return QString();
 }
@@ -115,10 +141,10 @@ public:
     // mode: the bits a new file gets (the umask applies); an existing file's bits are
     // given afterwards with takeMode, from a start that nobody else can read.
     TempFile(const QString& target, mode_t mode) {
-        const QFileInfo info(target);
+        const QString folder = folderOf(target);
+        const QString name = target.mid(folder.size());
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
-            FPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                    QStringLiteral(".tmp-") +
+            FPath = folder + u'.' + name + QStringLiteral(".tmp-") +
                     QString::number(QRandomGenerator::global()->generate(), 16);
             FFd = Fd(
                 ::open(native(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -158,6 +184,47 @@ template <typename Step> bool retry(const TRetryPolicy& policy, Step step) {
 
 } // namespace
 
+QByteArray NativePath(const QString& path) {
+    QByteArray out;
+    out.reserve(path.size() * 3);
+    char buffer[4];
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t u = path[i].unicode();
+        char32_t ch = u;
+        if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.append(static_cast<char>(u - 0xDC00)); // an escaped byte
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < path.size() && path[i + 1].isLowSurrogate())
+            ch = QChar::surrogateToUcs4(u, path[++i].unicode());
+        else if (QChar::isSurrogate(u))
+            ch = 0xFFFD;
+        out.append(buffer, static_cast<qsizetype>(EncodeUtf8(ch, buffer)));
+    }
+    return out;
+}
+
+QString PathFromNative(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // The longest valid UTF-8 sequence here, else one byte escaped.
+        std::size_t len = 1;
+        if (*p >= 0x80) {
+            len = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : 2;
+            if (static_cast<std::size_t>(end - p) < len ||
+                !IsValidUtf8(std::string_view(reinterpret_cast<const char*>(p), len))) {
+                out.append(QChar(static_cast<char16_t>(0xDC00 + *p++)));
+                continue;
+            }
+        }
+        out.append(QChar::fromUcs4(DecodeUtf8(p)));
+    }
+    return out;
+}
+
 bool IsFile(const QString& path) {
     struct stat st {};
     return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -165,7 +232,13 @@ bool IsFile(const QString& path) {
 
 bool Exists(const QString& path) {
     struct stat st {};
-    return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0;
+    if (path.isEmpty())
+        return false;
+    if (::stat(native(path).constData(), &st) == 0)
+        return true;
+    // A loop of links or a folder we may not enter still names something, which must
+    // not be taken for a missing file (that would be replaced or given up as deleted).
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool MakeWritable(const QString& path) {
@@ -263,12 +336,43 @@ bool ReplaceFile(const QString& path, std::string_view bytes) {
     return ReplaceFile(path, [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
-bool ReadFile(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
+                                           const std::function<char*(std::size_t)>& place) {
+    // Non-blocking: opening a FIFO for reading would wait for a writer forever.
+    Fd in(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    char* data = place(size);
+    if (!data && size > 0)
+        return std::nullopt;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(in.get(), data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break; // the file got shorter meanwhile: take what is there
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes) {
+    const std::optional<std::size_t> size =
+        ReadRegularFile(path, maxBytes, [&bytes](std::size_t n) {
+            bytes.resize(static_cast<qsizetype>(n));
+            return bytes.data();
+        });
+    if (!size)
         return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    bytes.truncate(static_cast<qsizetype>(*size));
+    return true;
 }
 
 SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,

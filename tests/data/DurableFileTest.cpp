@@ -133,3 +133,27 @@ TEST(DurableFile, LinksStayLinksAndLoopsAreRefused) {
     EXPECT_TRUE(QFileInfo(dir.path("a.txt")).isSymLink());
     EXPECT_TRUE(QFileInfo(dir.path("b.txt")).isSymLink());
 }
+
+// Every file name round-trips through the QString a listing makes of it; a UTF-8 name
+// reads as Qt reads it.
+TEST(DurableFile, FileNamesRoundTripWhateverTheirBytes) {
+    const QByteArray names[] = {
+        "Telefon.txt",
+        "Gr\xC3\xBC\xC3\x9F"
+        "e.txt",
+        "Gr\xFC\xDF"
+        "e.txt",
+        "\xF0\x9F\x98\x80.txt",
+        "halb\xE2\x82",
+        "\xED\xA0\x80",
+        "\xFF\xFE",
+        "\xC0\xAF",
+    };
+    for (const QByteArray& name : names) {
+        const QString path = DurableFile::PathFromNative(name);
+        EXPECT_EQ(DurableFile::NativePath(path), name) << name.toHex().toStdString();
+        if (QString::fromUtf8(name).toUtf8() == name) {
+            EXPECT_EQ(path, QString::fromUtf8(name));
+        }
+    }
+}

@@ -65,8 +65,8 @@ std::chrono::milliseconds saveDuration(const QString& path) {
 // child could not even load the file.
 bool runAndKill(const QString& path, std::chrono::milliseconds delay, QString& output) {
     QProcess child;
-    child.setProgram(QStringLiteral(KELVARO_SAVE_CHILD));
-    child.setArguments({path});
+    child.setProgram(QStringLiteral(KELVARO_DATA_CHILD));
+    child.setArguments({QStringLiteral("save-loop"), path});
     child.start();
     if (!child.waitForStarted(30000))
         return false;
