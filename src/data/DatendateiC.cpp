@@ -6,7 +6,6 @@
 #include "data/TextCodec.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace Kelvaro {
@@ -60,12 +59,12 @@ std::optional<ParsedDataFile> readDataFile(const QString& path) {
     switch (encoding) {
     case TextEncoding::Windows1252:
     case TextEncoding::Utf8:
-        if (std::memchr(bytes.data(), 0, bytes.size()))
+        if (bytes.find('\0') != std::string_view::npos)
             return std::nullopt;
         return ParseDataFileText(bytes, encoding == TextEncoding::Utf8);
     case TextEncoding::Utf8Bom: {
         const std::string_view text = bytes.substr(3);
-        if (!IsValidUtf8(text) || std::memchr(text.data(), 0, text.size()))
+        if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos)
             break; // not clean UTF-8: let the decoder replace what it cannot read
         return ParseDataFileText(text, true);
     }

@@ -31,10 +31,6 @@ void TRetryPolicy::pause() const {
 namespace DurableFile {
 namespace {
 
-QByteArray native(const QString& path) {
-    return NativePath(path);
-}
-
 // A file descriptor that closes itself.
 class Fd {
 public:
@@ -87,7 +83,7 @@ QString folderOf(const QString& path) {
 
 // A new directory entry is durable only when its folder is flushed too.
 void syncFolderOf(const QString& path) {
-    const QByteArray folder = native(folderOf(path));
+    const QByteArray folder = NativePath(folderOf(path));
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok())
         ::fsync(dir.get());
@@ -96,18 +92,16 @@ void syncFolderOf(const QString& path) {
 // The target of a link, as a path that works from the folder the link is in.
 std::optional<QString> linkTarget(const QString& link) {
     std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t n = ::readlink(native(link).constData(), buffer.data(), buffer.size());
+    const ssize_t n = ::readlink(NativePath(link).constData(), buffer.data(), buffer.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
         return std::nullopt;
     const QString target = PathFromNative(QByteArray(buffer.data(), n));
-    if (target.startsWith(u'/'))
-        return target;
-    return link.left(link.lastIndexOf(u'/') + 1) + target;
+    return target.startsWith(u'/') ? target : folderOf(link) + target;
 }
 
 bool isLink(const QString& path) {
     struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(NativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // A file kept as a link (to a dotfiles folder, say) must stay a link: the file to
@@ -146,8 +140,8 @@ public:
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
             FPath = folder + u'.' + name + QStringLiteral(".tmp-") +
                     QString::number(QRandomGenerator::global()->generate(), 16);
-            FFd = Fd(
-                ::open(native(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            FFd = Fd(::open(NativePath(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            mode));
             if (!FFd.ok() && errno != EEXIST)
                 break;
         }
@@ -155,14 +149,14 @@ public:
     ~TempFile() {
         FFd.close();
         if (!FRenamed && !FPath.isEmpty())
-            ::unlink(native(FPath).constData());
+            ::unlink(NativePath(FPath).constData());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
     Fd& fd() { return FFd; }
     bool renameTo(const QString& target) {
-        FRenamed = ::rename(native(FPath).constData(), native(target).constData()) == 0;
+        FRenamed = ::rename(NativePath(FPath).constData(), NativePath(target).constData()) == 0;
         return FRenamed;
     }
 
@@ -227,14 +221,14 @@ QString PathFromNative(const QByteArray& bytes) {
 
 bool IsFile(const QString& path) {
     struct stat st {};
-    return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.isEmpty() && ::stat(NativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool Exists(const QString& path) {
     struct stat st {};
     if (path.isEmpty())
         return false;
-    if (::stat(native(path).constData(), &st) == 0)
+    if (::stat(NativePath(path).constData(), &st) == 0)
         return true;
     // A loop of links or a folder we may not enter still names something, which must
     // not be taken for a missing file (that would be replaced or given up as deleted).
@@ -243,7 +237,7 @@ bool Exists(const QString& path) {
 
 bool MakeWritable(const QString& path) {
     struct stat st {};
-    const QByteArray p = native(path);
+    const QByteArray p = NativePath(path);
     if (::stat(p.constData(), &st) != 0)
         return false;
     if (st.st_mode & S_IWUSR)
@@ -253,7 +247,7 @@ bool MakeWritable(const QString& path) {
 
 std::int64_t ModificationTime(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(native(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(NativePath(path).constData(), &st) != 0)
         return 0;
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -267,7 +261,7 @@ QString ChangeExtension(const QString& path, const QString& extension) {
 }
 
 bool CopyFile(const QString& from, const QString& to) {
-    Fd in(::open(native(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd in(::open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok())
         return false;
     struct stat st {};
@@ -275,7 +269,7 @@ bool CopyFile(const QString& from, const QString& to) {
         return false;
     const bool existed = Exists(to);
     // Opened private first: an older copy may be more open than the file is now.
-    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    Fd out(::open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.ok() || !takeMode(out.get(), st.st_mode & 07777))
         return false;
     std::vector<char> buffer(1 << 20);
@@ -302,7 +296,7 @@ bool ReplaceFile(const QString& path, const FileWriter& writer) {
     const QString target = finalTarget(path);
     if (target.isEmpty())
         return false;
-    const QByteArray nativeTarget = native(target);
+    const QByteArray nativeTarget = NativePath(target);
     struct stat old {};
     const bool existed = ::stat(nativeTarget.constData(), &old) == 0;
     // A rename would replace a file the user made read-only; respect the protection.
@@ -338,8 +332,12 @@ bool ReplaceFile(const QString& path, std::string_view bytes) {
 
 std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
                                            const std::function<char*(std::size_t)>& place) {
-    // Non-blocking: opening a FIFO for reading would wait for a writer forever.
-    Fd in(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Something that is no regular file is not even opened (a device may do things when
+    // opened); and opened without blocking, as opening a FIFO would wait for a writer
+    // forever, should one take the file's place meanwhile.
+    if (!IsFile(path))
+        return std::nullopt;
+    Fd in(::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > maxBytes)
