@@ -140,7 +140,8 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding* encoding) 
                                                             : QStringConverter::Utf16BE,
                                QStringConverter::Flag::Stateless);
         text = decoder.decode(bytes.sliced(2));
-        if (decoder.hasError())
+        // Qt lets half a surrogate pair through; it is as broken as half a code unit.
+        if (decoder.hasError() || !text.isValidUtf16())
             return std::nullopt;
         break;
     }
