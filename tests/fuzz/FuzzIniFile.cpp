@@ -16,6 +16,8 @@ namespace {
 // without blanks at its ends (reading trims).
 QString valueFrom(QStringView text) {
     QString value = text.left(40).toString();
+    if (!value.isEmpty() && value.back().isHighSurrogate())
+        value.chop(1); // the cut split a pair; the program never writes half a one
     for (const char16_t c : {u'\r', u'\n', u'\0'})
         value.replace(QChar(c), QChar(u'_'));
     while (!value.isEmpty() && value.front().unicode() <= 0x20)
