@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kelvaro and runs every test: first the normal build with all tests, then the
-# core library and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# core library and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the threaded tests (search, hand-over, sound) under ThreadSanitizer, and each fuzzer
+# for a few thousand inputs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,5 +23,22 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON \
 cmake --build build-sanitize -j"$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 600)
+
+echo "== Search, hand-over and sound tests under ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TSAN=ON \
+  -DKELVARO_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$JOBS" --target test_search test_app_platform test_speech_sound
+for t in test_search test_app_platform test_speech_sound; do
+  # die_after_fork=0: QProcess forks from a process with threads, then execs at once.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \
+    LC_ALL=C.UTF-8 \
+    "build-tsan/bin/$t" --gtest_brief=1
+done
+
+echo "== Fuzzers (a short run each; see README for longer ones)"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVARO_FUZZ=ON -DKELVARO_CORE_ONLY=ON -DKELVARO_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j"$JOBS"
+(cd build-fuzz && ctest --output-on-failure -j"$JOBS" --timeout 600 -L fuzz)
 
 echo "== All tests passed"

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "data/DatendateiC.h"
 #include "data/DurableFile.h"
 
 namespace Kelvaro {
@@ -137,17 +138,22 @@ TIniFile::TLoadResult TIniFile::LoadFromFile(const QString& path) {
     if (!DurableFile::Exists(path))
         return TLoadResult::Missing;
     QByteArray bytes;
-    if (!DurableFile::IsFile(path) || !DurableFile::ReadFile(path, bytes))
+    if (!DurableFile::IsFile(path) || !DurableFile::ReadFile(path, bytes, MaxTextFileBytes))
         return TLoadResult::Unreadable;
     return LoadFromBytes(bytes) ? TLoadResult::Loaded : TLoadResult::Unreadable;
+}
+
+std::optional<QString> TIniFile::decode(const QByteArray& bytes, TextEncoding& encoding) {
+    encoding = DetectEncoding(bytes);
+    return encoding == TextEncoding::Rtf ? decodePlain(bytes, encoding)
+                                         : DecodeText(bytes, &encoding);
 }
 
 bool TIniFile::LoadFromBytes(const QByteArray& bytes) {
     FLines.clear();
     FEncoding = TextEncoding::Windows1252;
-    TextEncoding encoding = DetectEncoding(bytes);
-    const std::optional<QString> text =
-        encoding == TextEncoding::Rtf ? decodePlain(bytes, encoding) : DecodeText(bytes, &encoding);
+    TextEncoding encoding;
+    const std::optional<QString> text = decode(bytes, encoding);
     if (!text)
         return false;
     FEncoding = encoding;
@@ -259,20 +265,32 @@ QByteArray TIniFile::ToBytes() const {
         text += line.Raw;
         text += u"\r\n";
     }
+    const auto withMark = [&text] { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); };
+    QByteArray bytes;
     switch (FEncoding) {
     case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case TextEncoding::Utf8:
-        return text.toUtf8();
+        return withMark();
     case TextEncoding::Utf16LE:
         return encodeUtf16(text, false);
     case TextEncoding::Utf16BE:
         return encodeUtf16(text, true);
+    case TextEncoding::Utf8:
+        bytes = text.toUtf8();
+        break;
     case TextEncoding::Windows1252:
     case TextEncoding::Rtf:
+        if (!FitsWindows1252(text))
+            return withMark();
+        bytes = EncodeWindows1252(text);
         break;
     }
-    return EncodeTextFile(text, !FitsWindows1252(text));
+    // Without a mark the bytes must read back as the same text: Windows-1252 that looks
+    // like UTF-8 ("Ã¤") or like a mark, or UTF-8 that starts with U+FEFF, gets the mark.
+    TextEncoding encoding;
+    const std::optional<QString> back = decode(bytes, encoding);
+    if (back && *back == text)
+        return bytes;
+    return withMark();
 }
 
 bool TIniFile::SaveToFile(const QString& path) const {

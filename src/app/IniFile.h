@@ -51,7 +51,8 @@ public:
 
     // The bytes of the whole file, each line ended by CR LF, in the encoding the file was
     // read in. A new file, or one read as Windows-1252, is written in Windows-1252 unless
-    // a character does not fit; then in UTF-8 with a byte-order mark, so nothing is lost.
+    // those bytes would read back as another text; then in UTF-8 with a byte-order mark,
+    // so nothing is lost. The same for UTF-8 without a mark.
     QByteArray ToBytes() const;
     // Replaces the file at path (or a link's target) as a whole: the new content is
     // written to a temporary file beside it, flushed to disk and renamed over the old
@@ -72,6 +73,8 @@ private:
     };
 
     static TLine parseLine(const QString& raw);
+    // The text of a file's bytes as this class reads them, and the encoding it found.
+    static std::optional<QString> decode(const QByteArray& bytes, TextEncoding& encoding);
     // Index of the first section line of that name, or -1.
     qsizetype findSection(QStringView section) const;
     // End of a section's lines: the next section line or the end of the file.

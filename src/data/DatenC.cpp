@@ -71,20 +71,20 @@ bool TDaten::listDataFiles(QStringList& names) const {
     if (FPath.isEmpty())
         return false;
     struct stat st {};
-    const QByteArray folder = QFile::encodeName(FPath);
+    const QByteArray folder = DurableFile::NativePath(FPath);
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return true;
     while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = DurableFile::PathFromNative(QByteArray(entry->d_name));
         if (!endsWithTxt(name))
             continue;
         // Only what lies directly in the folder; a folder named "x.txt" is no data file.
         // An entry that vanishes before it is loaded is still listed: loading it then
         // reports it as missing.
-        const QByteArray full = QFile::encodeName(FPath + name);
+        const QByteArray full = DurableFile::NativePath(FPath + name);
         if (::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode)
                                                : ::lstat(full.constData(), &st) == 0)
             names.append(name);

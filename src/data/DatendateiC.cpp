@@ -5,10 +5,8 @@
 #include "data/SettingsC.h"
 #include "data/TextCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 namespace Kelvaro {
 namespace {
@@ -32,40 +30,20 @@ std::string lowerUtf8(const QString& s) {
 class FileBytes {
 public:
     bool open(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<std::size_t> size =
+            DurableFile::ReadRegularFile(path, MaxTextFileBytes, [this](std::size_t n) {
+                FBuffer = BigBuffer(n);
+                return FBuffer.valid() ? FBuffer.data() : nullptr;
+            });
+        if (!size)
             return false;
-        const qint64 size = file.size();
-        if (size < 0)
-            return false;
-        FBuffer = BigBuffer(static_cast<std::size_t>(size));
-        if (!FBuffer.valid())
-            return false;
-        qint64 done = 0;
-        while (done < size) {
-            const qint64 n = file.read(FBuffer.data() + done, size - done);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break; // the file got shorter meanwhile: take what is there
-            done += n;
-        }
-        // A special file reports no size: read it the ordinary way.
-        if (size == 0) {
-            FCopy = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return false;
-            FView = std::string_view(FCopy.constData(), static_cast<std::size_t>(FCopy.size()));
-            return true;
-        }
-        FView = std::string_view(FBuffer.data(), static_cast<std::size_t>(done));
+        FView = std::string_view(FBuffer.data(), *size);
         return true;
     }
     std::string_view view() const { return FView; }
 
 private:
     BigBuffer FBuffer;
-    QByteArray FCopy;
     std::string_view FView;
 };
 
@@ -81,12 +59,12 @@ std::optional<ParsedDataFile> readDataFile(const QString& path) {
     switch (encoding) {
     case TextEncoding::Windows1252:
     case TextEncoding::Utf8:
-        if (std::memchr(bytes.data(), 0, bytes.size()))
+        if (bytes.find('\0') != std::string_view::npos)
             return std::nullopt;
         return ParseDataFileText(bytes, encoding == TextEncoding::Utf8);
     case TextEncoding::Utf8Bom: {
         const std::string_view text = bytes.substr(3);
-        if (!IsValidUtf8(text) || std::memchr(text.data(), 0, text.size()))
+        if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos)
             break; // not clean UTF-8: let the decoder replace what it cannot read
         return ParseDataFileText(text, true);
     }
@@ -105,33 +83,33 @@ std::string_view bytesOf(const QByteArray& a) {
     return std::string_view(a.constData(), static_cast<std::size_t>(a.size()));
 }
 
-// Writes UTF-8 text in Windows-1252; every character is known to fit.
-void appendWindows1252(std::string_view utf8, std::string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++p;
-            continue;
-        }
-        const char32_t ch = DecodeUtf8(p);
-        out.push_back(static_cast<char>(UnicodeToCp1252(ch).value_or('?')));
-    }
-}
-
 } // namespace
 
 bool LoadTextFile(const QString& FileName, QString& AText) {
-    QByteArray bytes;
-    if (!DurableFile::ReadFile(FileName, bytes))
+    // A file too big for the memory left is unreadable, like any other.
+    try {
+        QByteArray bytes;
+        if (!DurableFile::ReadFile(FileName, bytes, MaxTextFileBytes))
+            return false;
+        std::optional<QString> text = DecodeText(bytes);
+        if (!text)
+            return false;
+        AText = std::move(*text);
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
-    std::optional<QString> text = DecodeText(bytes);
-    if (!text)
-        return false;
-    AText = std::move(*text);
-    return true;
+    }
+}
+
+SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
+                              const QStringList& ALines, const TRetryPolicy& ARetry) {
+    QString text = ATitel + QStringLiteral("\r\n");
+    for (const QString& line : ALines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = EncodeTextFile(text);
+    return DurableFile::SaveWithBackup(
+        AFilename, DurableFile::ChangeExtension(AFilename, QStringLiteral(".bak")),
+        [&bytes](const ByteSink& sink) { return sink(bytesOf(bytes)); }, ARetry);
 }
 
 TDatendatei::TDatendatei(const QString& AFilename)
@@ -173,7 +151,12 @@ bool TDatendatei::LoadFile(const QString& AFilenameRef) {
         LastErrorString = QStringLiteral("Die Datendatei \"%1\" existiert nicht!").arg(AFilename);
         return false;
     }
-    std::optional<ParsedDataFile> parsed = readDataFile(AFilename);
+    std::optional<ParsedDataFile> parsed;
+    try {
+        parsed = readDataFile(AFilename);
+    } catch (const std::bad_alloc&) {
+        // Too big for the memory left: unreadable, like any other file we cannot read.
+    }
     if (!parsed) {
         LastErrorString =
             QStringLiteral("Die Datendatei \"%1\" konnte nicht geladen werden!").arg(AFilename);
@@ -191,18 +174,18 @@ bool TDatendatei::LoadFile(const QString& AFilenameRef) {
 
 bool TDatendatei::writeTo(const ByteSink& sink) const {
     const QByteArray titel = FTitel.toUtf8();
-    bool fits = FitsWindows1252Utf8(bytesOf(titel));
-    if (fits)
-        FStore->forEachLine(
-            [&](LineId line) { fits = fits && FitsWindows1252Utf8(FStore->lineText(line)); });
+    TWindows1252Check check;
+    check.AddLine(bytesOf(titel));
+    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line)); });
+    const bool windows1252 = check.ReadsBack();
 
     std::string buffer;
     constexpr std::size_t Chunk = 1 << 20;
     buffer.reserve(Chunk + 4096);
     bool ok = true;
     const auto put = [&](std::string_view utf8) {
-        if (fits)
-            appendWindows1252(utf8, buffer);
+        if (windows1252)
+            AppendWindows1252(utf8, buffer);
         else
             buffer.append(utf8);
         buffer.append("\r\n");
@@ -211,7 +194,7 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
             buffer.clear();
         }
     };
-    if (!fits)
+    if (!windows1252)
         buffer.append("\xEF\xBB\xBF");
     put(bytesOf(titel));
     FStore->forEachLine([&](LineId line) { put(FStore->lineText(line)); });

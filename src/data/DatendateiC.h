@@ -4,17 +4,31 @@
 #include "data/DurableFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 
 namespace Kelvaro {
 
+// The largest data or notes file the program reads, whatever its encoding: 256 MiB.
+// Such a file loads within about a gigabyte of memory (a file of a million entries is
+// about 75 MB); a bigger one is refused before it is read.
+inline constexpr std::size_t MaxTextFileBytes = std::size_t{256} << 20;
+
 // Reads a whole text file into one string: RTF as its plain text, a byte-order mark
 // decides UTF-8 or UTF-16, otherwise UTF-8 when the bytes are valid UTF-8 beyond ASCII,
 // else Windows-1252. False when the file cannot be opened, read or decoded, or its text
 // holds a NUL character.
 bool LoadTextFile(const QString& FileName, QString& AText);
+
+// Saves a data file's whole text, the title and then the lines, the way every data file
+// is saved: the ".bak" copy first, then the file replaced in one step, each tried as
+// ARetry says, in Windows-1252 unless that would change the text. The editor saves
+// whole texts this way.
+SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
+                              const QStringList& ALines,
+                              const TRetryPolicy& ARetry = TRetryPolicy::Default());
 
 // One data file in memory: a title line and the lines after it, whose non-empty,
 // distinct (ignoring case) texts are the entries. The entries are kept twice, in file

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 // Writing user files so that a crash or a full disk never leaves the user without a
-// complete copy: the ".bak" copy is on disk before the file itself is rewritten, and
-// the rewritten file is on disk before the save reports success.
+// complete copy: the ".bak" copy is on disk before the file itself is replaced, and the
+// file is replaced in one step by a complete new one, so that at every moment the disk
+// holds either the old or the new version. Every file written here (copies, temporary
+// files) gets the permission bits of the file it comes from, never wider ones.
 namespace Kelvaro {
 
 // How often and how patiently a save is tried: a virus scanner, a backup tool or an
@@ -34,28 +37,44 @@ enum class SaveResult { Saved, BackupFailed, WriteFailed };
 
 namespace DurableFile {
 
-bool IsFile(const QString& path);       // an existing file (links followed), not a folder
-bool Exists(const QString& path);       // anything by that name
+// File names are bytes; those that are no valid UTF-8 (a Latin-1 name from an old
+// archive, say) must still open. Each byte of such a name that is no UTF-8 becomes the
+// lone surrogate U+DC00 + byte in the QString, and back: every name round-trips, and a
+// UTF-8 name is the same as Qt makes of it.
+QByteArray NativePath(const QString& path);
+QString PathFromNative(const QByteArray& bytes);
+
+bool IsFile(const QString& path); // an existing regular file (links followed)
+// Anything by that name, also a link that cannot be followed (a loop) or a name in a
+// folder we may not enter; false only when nothing is there.
+bool Exists(const QString& path);
 bool MakeWritable(const QString& path); // gives the owner write permission
 // Last-write time in nanoseconds since 1970 (links followed); 0 when it cannot be read.
 std::int64_t ModificationTime(const QString& path);
 // "Telefon.txt" gives "Telefon.bak": the extension replaced, or added when there is none.
 QString ChangeExtension(const QString& path, const QString& extension);
-// Copies a file and flushes the copy to disk.
+// Copies a regular file and flushes the copy to disk; the copy takes the permission
+// bits of the original (the ".bak" and ".del" copies).
 bool CopyFile(const QString& from, const QString& to);
-// Creates or truncates path (following a link to its target), writes, flushes.
-bool WriteFile(const QString& path, const FileWriter& writer);
 // Replaces the file at path in one step: the bytes go to a temporary file beside it,
-// which is flushed and renamed over the old one, so a reader sees either the old or the
-// new file. A link stays a link (its final target is replaced); the old file's
-// permissions (and owner, where allowed) are kept; a file the user made read-only, or
-// something that is not a file, is refused.
+// which is flushed and renamed over the old one (and the folder flushed), so a reader
+// or a crash sees either the old or the new file. A link stays a link (its final target
+// is replaced); the old file's permissions (and owner, where allowed) are kept; a file
+// the user made read-only, or something that is not a file, is refused. A new file gets
+// the permissions any new file of the user gets.
+bool ReplaceFile(const QString& path, const FileWriter& writer);
 bool ReplaceFile(const QString& path, std::string_view bytes);
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadFile(const QString& path, QByteArray& bytes);
+// Reads a whole regular file (links followed) of at most maxBytes: it hands the size to
+// place, which returns where the bytes go (nullptr when there is no memory for them),
+// and reads them there. The number of bytes read (fewer when the file shrank
+// meanwhile), or nullopt when the file is no regular file (a FIFO, a device, a folder,
+// a loop of links: refused at once, never waited for), is too big, or cannot be read.
+std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
+                                           const std::function<char*(std::size_t)>& place);
+bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes);
 
 // The save scheme of every user file: when the file exists, make it and its backup
-// writable and copy it to backupPath; then write the file. Each step is tried as the
+// writable and copy it to backupPath; then replace the file. Each step is tried as the
 // policy says. A failed backup stops the save before the file is touched.
 SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
                           const TRetryPolicy& retry);

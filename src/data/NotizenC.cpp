@@ -51,9 +51,8 @@ bool LoadNotizen() {
 
 bool SaveNotizen(const TRetryPolicy& ARetry) {
     const QString backup = DurableFile::ChangeExtension(NotizenFilename, QStringLiteral(".bak"));
-    // Windows-1252 as the notes always were, unless that would lose a character.
-    const QString text = fileText(NotizenText);
-    const QByteArray bytes = EncodeTextFile(text, !FitsWindows1252(text));
+    // Windows-1252 as the notes always were, unless that would change the text.
+    const QByteArray bytes = EncodeTextFile(fileText(NotizenText));
     const SaveResult result = DurableFile::SaveWithBackup(
         NotizenFilename, backup,
         [&bytes](const ByteSink& sink) {

@@ -674,7 +674,7 @@ public:
                 controlSequence();
                 break;
             default:
-                if (c >= 0x20 && c < 0x80 && inText() && FUcSkip == 0)
+                if (c >= 0x20 && c < 0x7F && inText() && FUcSkip == 0)
                     asciiRun();
                 else
                     textByte(c);
@@ -730,7 +730,7 @@ private:
         const qsizetype start = FPos - 1;
         while (FPos < n) {
             const uchar c = at(FPos);
-            if (c < 0x20 || c >= 0x80 || c == '\\' || c == '{' || c == '}')
+            if (c < 0x20 || c >= 0x7F || c == '\\' || c == '{' || c == '}')
                 break;
             ++FPos;
         }
@@ -1067,9 +1067,16 @@ private:
 
     void emitChar(char16_t c) {
         flushBytes();
-        // Control characters would end the line early or, as NUL, make the text
-        // unreadable for its callers.
-        if (c < 0x20 && c != u'\t')
+        // A line or paragraph separator ends the line, as it does in the document.
+        if (c == 0x2028 || c == 0x2029) {
+            flushSurrogate();
+            FBreakPending = false;
+            FOut += u'\n';
+            return;
+        }
+        // Control characters (C0 but the tab, DEL, C1) would end the line early or, as
+        // NUL, make the text unreadable for its callers; they are no text.
+        if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F))
             return;
         if (QChar::isHighSurrogate(c)) {
             flushSurrogate();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace Kelvaro {
 namespace {
@@ -92,7 +93,7 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
     return true;
 }
 
-TextEncoding DetectEncoding(QByteArrayView bytes) {
+std::optional<TextEncoding> EncodingByMark(QByteArrayView bytes) {
     const auto b = [&](qsizetype i) {
         return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
     };
@@ -104,6 +105,12 @@ TextEncoding DetectEncoding(QByteArrayView bytes) {
         return TextEncoding::Utf16LE;
     if (b(0) == 0xFE && b(1) == 0xFF)
         return TextEncoding::Utf16BE;
+    return std::nullopt;
+}
+
+TextEncoding DetectEncoding(QByteArrayView bytes) {
+    if (const std::optional<TextEncoding> marked = EncodingByMark(bytes))
+        return *marked;
     bool nonAscii = false;
     if (IsValidUtf8(std::string_view(bytes.data(), bytes.size()), &nonAscii) && nonAscii)
         return TextEncoding::Utf8;
@@ -133,7 +140,8 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding* encoding) 
                                                             : QStringConverter::Utf16BE,
                                QStringConverter::Flag::Stateless);
         text = decoder.decode(bytes.sliced(2));
-        if (decoder.hasError())
+        // Qt lets half a surrogate pair through; it is as broken as half a code unit.
+        if (decoder.hasError() || !text.isValidUtf16())
             return std::nullopt;
         break;
     }
@@ -185,9 +193,10 @@ bool FitsWindows1252(QStringView text) {
     return true;
 }
 
-bool FitsWindows1252Utf8(std::string_view utf8) {
+bool FitsWindows1252Utf8(std::string_view utf8, bool* hasNonAscii) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
+    bool nonAscii = false;
     while (p < end) {
         p = skipAsciiWords(p, end);
         if (p >= end)
@@ -196,9 +205,12 @@ bool FitsWindows1252Utf8(std::string_view utf8) {
             ++p;
             continue;
         }
+        nonAscii = true;
         if (!UnicodeToCp1252(DecodeUtf8(p)))
             return false;
     }
+    if (hasNonAscii)
+        *hasNonAscii = nonAscii;
     return true;
 }
 
@@ -209,10 +221,59 @@ QByteArray EncodeWindows1252(QStringView text) {
     return out;
 }
 
-QByteArray EncodeTextFile(QStringView text, bool utf8WithMark) {
-    if (utf8WithMark)
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return EncodeWindows1252(text);
+void AppendWindows1252(std::string_view utf8, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++p;
+            continue;
+        }
+        out.push_back(static_cast<char>(UnicodeToCp1252(DecodeUtf8(p)).value_or('?')));
+    }
+}
+
+QByteArray EncodeTextFile(QStringView text) {
+    if (FitsWindows1252(text)) {
+        QByteArray bytes = EncodeWindows1252(text);
+        // The reader itself decides: anything it would read differently is not written
+        // this way.
+        const std::optional<QString> back = DecodeText(bytes);
+        if (back && *back == text)
+            return bytes;
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+void TWindows1252Check::AddLine(std::string_view utf8) {
+    if (!FFits)
+        return;
+    const bool first = std::exchange(FFirst, false);
+    bool nonAscii = false;
+    if (!FitsWindows1252Utf8(utf8, &nonAscii)) {
+        FFits = false;
+        return;
+    }
+    // Only the Windows-1252 bytes of lines beyond ASCII can look like anything else; once
+    // one line is no UTF-8 the whole file is none.
+    if (!nonAscii && !first)
+        return;
+    if (nonAscii && !FAllUtf8 && !first)
+        return;
+    FScratch.clear();
+    AppendWindows1252(utf8, FScratch);
+    if (first) {
+        // The title's bytes are the file's first bytes; a short title lets the line
+        // break after it into the mark test.
+        std::string start = FScratch.substr(0, 3) + "\r\n";
+        FMarkFree = !EncodingByMark(QByteArrayView(start.data(), qsizetype(start.size())));
+    }
+    if (nonAscii) {
+        FNonAscii = true;
+        FAllUtf8 = FAllUtf8 && IsValidUtf8(FScratch);
+    }
 }
 
 } // namespace Kelvaro

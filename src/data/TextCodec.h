@@ -34,6 +34,8 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
 
 // How a file's bytes are to be read, by its first bytes and, without a mark, its content.
 TextEncoding DetectEncoding(QByteArrayView bytes);
+// The encoding a file's first bytes name on their own: RTF or a byte-order mark.
+std::optional<TextEncoding> EncodingByMark(QByteArrayView bytes);
 
 // The text of a whole file's bytes. nullopt when the bytes cannot be decoded or the text
 // holds a NUL character: such a file is treated as unreadable so that it is never
@@ -91,12 +93,35 @@ inline std::size_t EncodeUtf8(char32_t ch, char* out) {
 // returns the number of bytes written.
 std::size_t WriteLowerCaseUtf8(char32_t ch, char* out);
 
-// Writing: a text every character of which Windows-1252 can represent is written in it
-// without a mark; any other text as UTF-8 with a byte-order mark, so nothing is lost.
+// Writing: a text is written in Windows-1252 without a mark only when reading those
+// bytes back gives exactly the same text; any other text goes to UTF-8 with a byte-order
+// mark, so nothing is lost. Windows-1252 bytes can fail to read back in two ways: a
+// character the code page lacks, or bytes that a reader takes for something else (a
+// title "ÿþ" is the UTF-16 mark FF FE, "{\rtf" is RTF, "Ã¤" is the UTF-8 of "ä").
 bool FitsWindows1252(QStringView text);
-bool FitsWindows1252Utf8(std::string_view utf8);
+// hasNonAscii tells whether any byte was beyond ASCII (only when the text fits).
+bool FitsWindows1252Utf8(std::string_view utf8, bool* hasNonAscii = nullptr);
 QByteArray EncodeWindows1252(QStringView text); // text must fit
-// The bytes of a whole file: lines each followed by CR LF, in the encoding above.
-QByteArray EncodeTextFile(QStringView text, bool utf8WithMark);
+// Appends valid UTF-8 text in Windows-1252; the text must fit.
+void AppendWindows1252(std::string_view utf8, std::string& out);
+// The bytes of a whole file (its lines already ended by CR LF), by the rule above.
+QByteArray EncodeTextFile(QStringView text);
+
+// The same decision for a text that is written line by line without being held whole
+// (a data file): it is told every line in file order, in UTF-8, and then says whether
+// the file may be written in Windows-1252. Lines are ended by CR LF.
+class TWindows1252Check {
+public:
+    void AddLine(std::string_view utf8);
+    bool ReadsBack() const { return FFits && FMarkFree && !(FNonAscii && FAllUtf8); }
+
+private:
+    bool FFirst = true;
+    bool FFits = true;
+    bool FMarkFree = true;  // the first bytes name no mark and no RTF
+    bool FNonAscii = false; // some byte beyond ASCII
+    bool FAllUtf8 = true;   // every line's Windows-1252 bytes are valid UTF-8 so far
+    std::string FScratch;
+};
 
 } // namespace Kelvaro

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
+#include "support/RandomText.h"
 #include "support/TempDir.h"
 #include "support/Unwritable.h"
 
@@ -314,4 +315,35 @@ TEST(IniFileOnDisk, SaveFailsWhereNoFileCanBeMade) {
     }
     EXPECT_TRUE(QFileInfo(dir.path("ordner.ini")).isDir());
     EXPECT_EQ(readFileBytes(dir.path("datei")), "kein Ordner");
+}
+
+// Values that look like UTF-8 in Windows-1252 ("Ã¤"), or a file that starts like a
+// byte-order mark, read back as they were written, whatever encoding the file had.
+TEST(IniFile, SaveThenLoadGivesTheSameValues) {
+    TempDir dir;
+    const QString path = dir.path("Kelvaro.ini");
+    QRandomGenerator rng(20240612);
+    const TextEncoding encodings[] = {TextEncoding::Windows1252, TextEncoding::Utf8,
+                                      TextEncoding::Utf8Bom, TextEncoding::Utf16LE};
+    for (int i = 0; i < 200; ++i) {
+        const TextEncoding encoding = encodings[i % 4];
+        // A hand-written first line decides how the file starts (in Windows-1252 such a
+        // file would not even be read as one).
+        const QString first = encoding == TextEncoding::Windows1252 ? QStringLiteral("; Kelvaro")
+                              : i < 8 ? QString::fromUtf8(i % 2 ? "ÿþ" : "ï»¿")
+                                      : RandomText(rng, 3);
+        ASSERT_TRUE(writeFileBytes(path, encoded(first + "\r\n[S]\r\nK=x\r\n", encoding)));
+        TIniFile ini;
+        ASSERT_EQ(ini.LoadFromFile(path), TIniFile::TLoadResult::Loaded);
+        const QString value = i == 0 ? QString::fromUtf8("Ã¤") : RandomText(rng, 4);
+        ini.WriteString(u"S", u"K", value);
+        ini.WriteString(u"Neu", u"Wert", value);
+        ASSERT_TRUE(ini.SaveToFile(path));
+        TIniFile again;
+        ASSERT_EQ(again.LoadFromFile(path), TIniFile::TLoadResult::Loaded);
+        SCOPED_TRACE(first.toStdString() + " / " + value.toStdString());
+        EXPECT_EQ(again.ReadString(u"S", u"K", "-"), value);
+        EXPECT_EQ(again.ReadString(u"Neu", u"Wert", "-"), value);
+        EXPECT_EQ(again.ToBytes(), ini.ToBytes()); // the first line too
+    }
 }

@@ -2,6 +2,7 @@
 #include "data/SettingsC.h"
 #include "data/SortUtilsC.h"
 #include "support/QtPrinters.h"
+#include "support/RandomText.h"
 #include "support/TempDir.h"
 #include "support/Unwritable.h"
 
@@ -220,6 +221,66 @@ TEST(Datendatei, SaveWritesWindows1252OrUtf8WithMarkAndKeepsABackup) {
               "\xEF\xBB\xBF" + QString::fromUtf8("Titel\r\nMüller\r\nŁukasz\r\n").toUtf8());
     EXPECT_EQ(dir.read("Telefon.bak"), QByteArray("Titel\r\nM\xFCller\r\n"));
     EXPECT_EQ(d.FileDateTime(), DurableFile::ModificationTime(path));
+}
+
+// Whatever title and entries a data file holds, saving it and loading it again gives
+// back the same title and lines: Windows-1252 is written only when its bytes cannot be
+// taken for a byte-order mark, RTF or UTF-8.
+TEST(Datendatei, SaveThenLoadGivesTheSameTitleAndLines) {
+    struct Case {
+        QString titel;
+        QStringList entries;
+    };
+    QList<Case> cases = {
+        {QString::fromUtf8("ÿþListe"), {"a"}},
+        {QString::fromUtf8("þÿ"), {}},
+        {QString::fromUtf8("ï»¿Liste"), {"b"}},
+        {"{\\rtf1 Liste", {"c"}},
+        {"{\\r", {}},
+        {"Liste", {QString::fromUtf8("Ã¤"), "x"}},
+        {"", {QString::fromUtf8("Ã¤")}},
+        {"Liste", {QString::fromUtf8("Ã¤"), QString::fromUtf8("Müller")}},
+    };
+    QRandomGenerator rng(20240610);
+    for (int i = 0; i < 300; ++i) {
+        Case c{RandomText(rng, 4), {}};
+        for (int n = static_cast<int>(rng.bounded(4)); n > 0; --n)
+            c.entries << RandomText(rng, 4);
+        cases << c;
+    }
+    TempDir dir;
+    const QString path = dir.path("Runde.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titel.toStdString());
+        ASSERT_TRUE(writeFileBytes(path, "T\r\n"));
+        TDatendatei d(path);
+        d.SetTitel(c.titel, false);
+        for (const QString& e : c.entries)
+            d.New(e);
+        ASSERT_TRUE(d.SaveFile());
+        TDatendatei again(path);
+        ASSERT_EQ(again.LastErrorString, "");
+        EXPECT_EQ(again.Titel(), d.Titel());
+        EXPECT_EQ(lines(again), lines(d));
+    }
+}
+
+// The editor's whole-text save: a new file without a backup, an existing one with its
+// previous version in ".bak"; the lines are written as given.
+TEST(Datendatei, WholeTextSaveKeepsABackupAndReadsBack) {
+    TempDir dir;
+    const QString path = dir.path("Datei001.txt");
+    const QStringList first = {"  eins", "", QString::fromUtf8("Ã¤")};
+    ASSERT_EQ(SaveDatendateiText(path, "Neu", first), SaveResult::Saved);
+    EXPECT_FALSE(QFileInfo::exists(dir.path("Datei001.bak")));
+    TDatendatei d(path);
+    EXPECT_EQ(d.Titel(), "Neu");
+    EXPECT_EQ(lines(d), QStringList({"eins", "", QString::fromUtf8("Ã¤")}));
+
+    const QByteArray before = dir.read("Datei001.txt");
+    ASSERT_EQ(SaveDatendateiText(path, "Zwei", {"x"}), SaveResult::Saved);
+    EXPECT_EQ(dir.read("Datei001.bak"), before);
+    EXPECT_EQ(dir.read("Datei001.txt"), QByteArray("Zwei\r\nx\r\n"));
 }
 
 TEST(Datendatei, RtfFileBecomesItsParagraphsAndPlainTextAfterSave) {

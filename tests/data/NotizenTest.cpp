@@ -1,6 +1,7 @@
 #include "data/NotizenC.h"
 #include "data/SettingsC.h"
 #include "support/QtPrinters.h"
+#include "support/RandomText.h"
 #include "support/TempDir.h"
 #include "support/Unwritable.h"
 
@@ -197,5 +198,30 @@ TEST_F(Notizen, FailedSaveGivesItsMessage) {
         EXPECT_EQ(NotizenError, c.message.arg(dir.path(c.locked)));
         EXPECT_EQ(dir.read("Notizen.txt"), c.notes);
         EXPECT_EQ(dir.read("Notizen.bak"), c.backup);
+    }
+}
+
+// Notes that start like a byte-order mark or like RTF, or hold pairs that look like
+// UTF-8, come back from a save and a load as they were.
+TEST_F(Notizen, SaveThenLoadGivesTheSameText) {
+    QStringList texts = {
+        QString::fromUtf8("ÿþNotiz\r\n"),      QString::fromUtf8("þÿ\r\n"),
+        QString::fromUtf8("ï»¿Notiz\r\n"),     "{\\rtf1 Notiz\r\n",
+        QString::fromUtf8("Ã¤\r\nzweite\r\n"), QString::fromUtf8("  Ã¤ mit Blanks  \r\n\r\n"),
+    };
+    QRandomGenerator rng(20240611);
+    for (int i = 0; i < 200; ++i) {
+        QString text;
+        for (int n = static_cast<int>(rng.bounded(1, 5)); n > 0; --n)
+            text += RandomText(rng, 4) + QStringLiteral("\r\n");
+        texts << text;
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(LoadNotizen());
+        NotizenText = text;
+        ASSERT_TRUE(SaveNotizen(retry));
+        ASSERT_TRUE(LoadNotizen());
+        EXPECT_EQ(NotizenText, text);
     }
 }

@@ -33,6 +33,14 @@ QByteArray fixture(const char* name) {
     return bytes;
 }
 
+// What the reader promises about every character of its text.
+bool isCleanChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u == u'\t' || u == u'\n')
+        return true;
+    return u >= 0x20 && !(u >= 0x7F && u <= 0x9F) && u != 0x2028 && u != 0x2029;
+}
+
 QByteArray repeated(const char* piece, int times) {
     return QByteArray(piece).repeated(times);
 }
@@ -90,6 +98,23 @@ TEST(RtfReader, ParagraphsAndSpecialCharacters) {
          R"rtf({\rtf1\trowd\cellx2000\cellx4000\pard\intbl Name\cell Telefon\cell\row
 \trowd\cellx2000\cellx4000\pard\intbl Anna\cell 0301\cell\row\pard danach\par})rtf",
          "Name\tTelefon\nAnna\t0301\ndanach\n"},
+    };
+    expectCases(cases);
+}
+
+// DEL and the C1 controls are no text; line and paragraph separators end a line.
+TEST(RtfReader, ControlCharactersGoAndSeparatorsEndTheLine) {
+    const std::vector<Case> cases = {
+        {"DEL raw and escaped",
+         "{\\rtf1 a\x7f"
+         "b\\'7fc\\u127?d}",
+         "abcd"},
+        {"C1 as \\u", R"rtf({\rtf1 a\u133?b\u128?c\u159?d})rtf", "abcd"},
+        {"C1 from UTF-8", R"rtf({\rtf1\ansicpg65001 a\'c2\'85b})rtf", "ab"},
+        {"line separator", R"rtf({\rtf1 eins\u8232?zwei})rtf", "eins\nzwei"},
+        {"paragraph separator with fallback", R"rtf({\rtf1 eins\u8233?zwei\par})rtf",
+         "eins\nzwei\n"},
+        {"separator from UTF-8", R"rtf({\rtf1\ansicpg65001 a\'e2\'80\'a8b})rtf", "a\nb"},
     };
     expectCases(cases);
 }
@@ -290,6 +315,11 @@ TEST(RtfReader, RandomInputGivesCleanText) {
         "\\emdash",
         "\\sect",
         "\\unbekannt",
+        "\\u133",
+        "\\u8232",
+        "\\u8233 ",
+        "\x7f",
+        "\\'85",
     };
     std::mt19937 rng(20240607);
     std::uniform_int_distribution<std::size_t> pickToken(0, tokens.size() - 1);
@@ -309,6 +339,6 @@ TEST(RtfReader, RandomInputGivesCleanText) {
         ASSERT_TRUE(text.isValidUtf16()) << round;
         ASSERT_LE(text.size(), input.size()) << round;
         for (const QChar c : text)
-            ASSERT_TRUE(c.unicode() >= 0x20 || c == u'\t' || c == u'\n') << round;
+            ASSERT_TRUE(isCleanChar(c)) << round << " U+" << std::hex << int(c.unicode());
     }
 }

@@ -64,6 +64,29 @@ TEST(TextCodec, PlainAsciiAndBrokenUtf8AreWindows1252) {
     EXPECT_EQ(DetectEncoding("{\\rtf1 x}"), TextEncoding::Rtf);
 }
 
+// Half a surrogate pair is no character: such a UTF-16 file is as broken as one with an
+// odd length, and a save must not replace what it held.
+TEST(TextCodec, Utf16WithALoneSurrogateIsUnreadable) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"lone low, LE", QByteArray("\xFF\xFE"
+                                    "a\0\xB4\xDF"
+                                    "b\0",
+                                    8)},
+        {"lone high at the end, LE", QByteArray("\xFF\xFE"
+                                                "a\0\x3D\xD8",
+                                                6)},
+        {"high without low, BE", QByteArray("\xFE\xFF\xD8\x3D\0a", 6)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(DecodeText(c.bytes)) << c.name;
+    // A whole pair is one character.
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)),
+              QString::fromUcs4(U"\U0001F600"));
+}
+
 TEST(TextCodec, TextWithNulIsUnreadable) {
     // A UTF-16 file without a mark is full of NULs: reading it as Windows-1252 and
     // saving would cut off the file, so it must not be read at all.
