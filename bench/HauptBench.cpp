@@ -3,7 +3,6 @@
 // typing while searches run.
 #include "BenchSupport.h"
 
-#include "data/PathsC.h"
 #include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
@@ -51,15 +50,15 @@ struct Bench {
         static char* argv[] = {name, nullptr};
         App = new QApplication(argc, argv);
         Folder = new QTemporaryDir();
-        SettingsPath = Folder->path() + "/settings/";
+        Settings.SettingsPath = Folder->path() + "/settings/";
         const QString data = Folder->path() + "/daten/";
         QDir().mkpath(data);
         QFile::link(QFileInfo(Kelvaro::Bench::DataFile()).absoluteFilePath(), data + "Million.txt");
-        DatenPath = data;
-        DatendateiName = "Million.txt";
-        CloseCheck = false;
-        Window = new TForm1_LF(&Tolk, &Player, &Boxes);
-        Window->Daten().LoadFiles();
+        Settings.DatenPath = data;
+        Settings.DatendateiName = "Million.txt";
+        Settings.CloseCheck = false;
+        Window = new TForm1_LF(Settings, &Tolk, &Player, &Boxes);
+        Window->Daten().LoadFiles(data);
         Window->show();
         Settle();
         Edit = Window->findChild<QLineEdit*>("LE_Text");
@@ -75,6 +74,7 @@ struct Bench {
 
     QApplication* App;
     QTemporaryDir* Folder;
+    TSettings Settings;
     SilentPlayer Player;
     SilentBoxes Boxes;
     TTolkSRD Tolk{[] { return TScreenReaderDriverList(); }};

@@ -34,7 +34,9 @@ void showError(QWidget* parent, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    InitStartPaths(programFilePath(argv[0]));
+    // The program-wide settings and paths: handed to whoever needs them.
+    TSettings settings;
+    InitStartPaths(programFilePath(argv[0]), settings);
 
     // A second start only asks the running instance to come to the front.
     TInstanceLock instance;
@@ -54,11 +56,11 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
-        auto window = std::make_unique<TForm1_LF>();
+        auto window = std::make_unique<TForm1_LF>(settings);
         if (!window->LoadIni())
             showError(window.get(), QStringLiteral("Fehler beim Laden der Einstellungen!"));
-        if (!DatenPath.isEmpty() && QFileInfo(DatenPath).isDir()) {
-            window->Daten().LoadFiles(DatenPath);
+        if (!settings.DatenPath.isEmpty() && QFileInfo(settings.DatenPath).isDir()) {
+            window->Daten().LoadFiles(settings.DatenPath);
             if (!window->Daten().LastErrorString.isEmpty())
                 showError(window.get(), window->Daten().LastErrorString);
         }

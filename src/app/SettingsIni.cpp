@@ -4,7 +4,6 @@
 #include "data/DatenC.h"
 #include "data/DatenHelperC.h"
 #include "data/NotizenC.h"
-#include "data/PathsC.h"
 #include "data/SettingsC.h"
 
 #include <QDir>
@@ -100,26 +99,27 @@ void resolveDataFolder(TReadSettings& s, const TDataFolderPlaces& places) {
 
 } // namespace
 
-QString IniFilePath() {
-    return SettingsPath + QStringLiteral("Kelvaro.ini");
+QString IniFilePath(const TSettings& ASettings) {
+    return ASettings.SettingsPath + QStringLiteral("Kelvaro.ini");
 }
 
-bool LoadIniFile(const QString& path, TWindowSettings& window, const TDataFolderPlaces& places) {
+bool LoadIniFile(const QString& path, TSettings& settings, TWindowSettings& window,
+                 const TDataFolderPlaces& places) {
     TIniFile ini;
     if (ini.LoadFromFile(path) == TIniFile::TLoadResult::Unreadable)
         return false;
     TReadSettings s = readSettings(ini);
     resolveDataFolder(s, places);
     window = s.Window;
-    CloseCheck = s.CloseCheck;
-    DatenPath = s.DatenPath;
-    DatendateiName = s.DatendateiName;
-    SortList = s.SortList;
-    SoundsEnabled = s.SoundsEnabled;
+    settings.CloseCheck = s.CloseCheck;
+    settings.DatenPath = s.DatenPath;
+    settings.DatendateiName = s.DatendateiName;
+    settings.SortList = s.SortList;
+    settings.SoundsEnabled = s.SoundsEnabled;
     return true;
 }
 
-bool SaveIniFile(const QString& path, const TWindowSettings& window) {
+bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSettings& window) {
     TIniFile ini;
     if (ini.LoadFromFile(path) == TIniFile::TLoadResult::Unreadable)
         return false;
@@ -130,11 +130,11 @@ bool SaveIniFile(const QString& path, const TWindowSettings& window) {
     ini.WriteString(MainFormSection, u"FontName", window.FontName);
     ini.WriteInteger(MainFormSection, u"FontSize", window.FontSize);
     ini.WriteInteger(MainFormSection, u"FontStyle", window.FontBold ? 1 : 0);
-    ini.WriteBool(SettingsSection, u"CloseCheck", CloseCheck);
-    ini.WriteString(SettingsSection, u"DatenPath", DatenPath);
-    ini.WriteString(SettingsSection, u"DatendateiName", DatendateiName);
-    ini.WriteBool(SettingsSection, u"SortList", SortList);
-    ini.WriteBool(SettingsSection, u"SoundsEnabled", SoundsEnabled);
+    ini.WriteBool(SettingsSection, u"CloseCheck", settings.CloseCheck);
+    ini.WriteString(SettingsSection, u"DatenPath", settings.DatenPath);
+    ini.WriteString(SettingsSection, u"DatendateiName", settings.DatendateiName);
+    ini.WriteBool(SettingsSection, u"SortList", settings.SortList);
+    ini.WriteBool(SettingsSection, u"SoundsEnabled", settings.SoundsEnabled);
     return ini.SaveToFile(path);
 }
 

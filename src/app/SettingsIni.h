@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/SettingsC.h"
+
 #include <QString>
 
 #include <cstdint>
 
-// The settings file "Kelvaro.ini": reading it into the settings variables and values the
+// The settings file "Kelvaro.ini": reading it into the settings and values the
 // main window applies to itself, and writing it back. No widget is touched here.
 namespace Kelvaro {
 
@@ -26,18 +28,19 @@ struct TDataFolderPlaces {
     QString ProfileFolder; // with trailing "/"; empty when unknown
 };
 
-// The full path of the settings file: SettingsPath + "Kelvaro.ini".
-QString IniFilePath();
+// The full path of the settings file: ASettings.SettingsPath + "Kelvaro.ini".
+QString IniFilePath(const TSettings& ASettings);
 
-// Reads the settings file at path into the settings variables (CloseCheck, DatenPath,
+// Reads the settings file at path into the settings (CloseCheck, DatenPath,
 // DatendateiName, SortList, SoundsEnabled) and into window, with every read rule and
 // default, then resolves the data folder. A missing file reads as empty. False when the
 // file exists but cannot be read; then nothing is changed.
-bool LoadIniFile(const QString& path, TWindowSettings& window, const TDataFolderPlaces& places);
+bool LoadIniFile(const QString& path, TSettings& settings, TWindowSettings& window,
+                 const TDataFolderPlaces& places);
 
-// Writes all twelve keys from the settings variables and window into the file at path,
-// keeping unknown sections and keys, the order and the encoding of the existing file.
-// False when the file cannot be read or written.
-bool SaveIniFile(const QString& path, const TWindowSettings& window);
+// Writes all twelve keys from the settings and window into the file at path, keeping
+// unknown sections and keys, the order and the encoding of the existing file. False when
+// the file cannot be read or written.
+bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSettings& window);
 
 } // namespace Kelvaro

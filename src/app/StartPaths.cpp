@@ -60,13 +60,13 @@ TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnviron
     return paths;
 }
 
-void InitStartPaths(const QString& AProgramPath) {
+void InitStartPaths(const QString& AProgramPath, TSettings& ASettings) {
     const TStartPaths paths =
         ComputeStartPaths(AProgramPath, QProcessEnvironment::systemEnvironment());
-    SettingsPath = paths.SettingsPath;
-    DesktopLinkPath = paths.DesktopLinkPath;
-    CommonDesktopLinkPath = paths.CommonDesktopLinkPath;
-    SoundsPath = paths.SoundsPath;
+    ASettings.SettingsPath = paths.SettingsPath;
+    ASettings.DesktopLinkPath = paths.DesktopLinkPath;
+    ASettings.CommonDesktopLinkPath = paths.CommonDesktopLinkPath;
+    ASettings.SoundsPath = paths.SoundsPath;
 }
 
 } // namespace Kelvaro

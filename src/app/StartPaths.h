@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SettingsC.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -20,7 +22,7 @@ inline constexpr char16_t InstalledProgramName[] = u"kelvaro";
 // resolved) in the environment AEnv.
 TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnvironment& AEnv);
 
-// Computes the paths of the running program and stores them in the path variables.
-void InitStartPaths(const QString& AProgramPath);
+// Computes the paths of the running program and stores them in ASettings.
+void InitStartPaths(const QString& AProgramPath, TSettings& ASettings);
 
 } // namespace Kelvaro

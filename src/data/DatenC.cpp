@@ -1,7 +1,6 @@
 #include "data/DatenC.h"
 
 #include "data/NotizenC.h"
-#include "data/SettingsC.h"
 
 #include <QCollator>
 #include <QDir>
@@ -106,7 +105,7 @@ std::unique_ptr<TDatendatei> TDaten::loadOne(const QString& path) {
 }
 
 bool TDaten::LoadFiles(const QString& APath) {
-    FPath = APath.isEmpty() ? DatenPath : APath;
+    FPath = APath;
     if (!FPath.isEmpty() && !FPath.endsWith(u'/'))
         FPath += u'/';
     QStringList names;

@@ -25,7 +25,7 @@ public:
     TDaten& operator=(const TDaten&) = delete;
 
     void Clear();
-    bool LoadFiles(const QString& APath = QString());
+    bool LoadFiles(const QString& APath);
     bool Update();
     void Sort();
     void Add(const TDatendatei& ADatendatei);

@@ -2,7 +2,6 @@
 
 #include "data/BigBuffer.h"
 #include "data/FastFind.h"
-#include "data/SettingsC.h"
 #include "data/TextCodec.h"
 
 #include <algorithm>
@@ -391,13 +390,13 @@ TDatensatzDynArray TDatendatei::GetList(bool ASortList) const {
     return TDatensatzDynArray(FStore, ASortList ? FSorted : FFileOrder);
 }
 
-TDatensatz TDatendatei::Items(std::int32_t Index) const {
+TDatensatz TDatendatei::Items(std::int32_t Index, bool ASortList) const {
     if (Index < 0 || Index >= Count()) {
         TDatensatz none;
         none.Index = 0;
         return none;
     }
-    return GetList(SortList)[Index];
+    return GetList(ASortList)[Index];
 }
 
 QString TDatendatei::TitelCheckString() const {

@@ -52,9 +52,9 @@ public:
     void ClearIsUpdated() { IsUpdated = false; }
 
     TDatensatzDynArray GetList(bool ASortList) const;
-    // Entry Index of the array the global SortList chooses; an entry with Index 0 and
-    // empty texts when Index is out of range.
-    TDatensatz Items(std::int32_t Index) const;
+    // Entry Index of the sorted (ASortList) or file-order array; an entry with Index 0
+    // and empty texts when Index is out of range.
+    TDatensatz Items(std::int32_t Index, bool ASortList) const;
     std::int32_t IndexOf(const QString& S) const;
     std::int32_t IndexOf(const TDatensatz& Datensatz) const;
     QString GetItemString(const QString& Stern) const;

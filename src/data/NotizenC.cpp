@@ -1,14 +1,9 @@
 #include "data/NotizenC.h"
 
 #include "data/DatendateiC.h"
-#include "data/SettingsC.h"
 #include "data/TextCodec.h"
 
 namespace Kelvaro {
-
-QString NotizenFilename;
-QString NotizenText;
-QString NotizenError;
 
 namespace {
 
@@ -34,27 +29,27 @@ QString fileText(const QString& text) {
 
 } // namespace
 
-bool LoadNotizen() {
-    NotizenFilename.clear();
-    NotizenError.clear();
-    NotizenText.clear();
-    NotizenFilename = DatenPath + QString::fromUtf16(NotizenName);
-    if (!DurableFile::Exists(NotizenFilename))
+bool LoadNotizen(TNotizen& ANotizen, const QString& ADatenPath) {
+    ANotizen.NotizenError.clear();
+    ANotizen.NotizenText.clear();
+    ANotizen.NotizenFilename = ADatenPath + QString::fromUtf16(NotizenName);
+    if (!DurableFile::Exists(ANotizen.NotizenFilename))
         return true;
-    if (LoadTextFile(NotizenFilename, NotizenText))
+    if (LoadTextFile(ANotizen.NotizenFilename, ANotizen.NotizenText))
         return true;
-    NotizenText.clear();
-    NotizenError =
-        QStringLiteral("Die Notizendatei \"%1\" konnte nicht geladen werden!").arg(NotizenFilename);
+    ANotizen.NotizenText.clear();
+    ANotizen.NotizenError = QStringLiteral("Die Notizendatei \"%1\" konnte nicht geladen werden!")
+                                .arg(ANotizen.NotizenFilename);
     return false;
 }
 
-bool SaveNotizen(const TRetryPolicy& ARetry) {
-    const QString backup = DurableFile::ChangeExtension(NotizenFilename, QStringLiteral(".bak"));
+bool SaveNotizen(TNotizen& ANotizen, const TRetryPolicy& ARetry) {
+    const QString& filename = ANotizen.NotizenFilename;
+    const QString backup = DurableFile::ChangeExtension(filename, QStringLiteral(".bak"));
     // Windows-1252 as the notes always were, unless that would change the text.
-    const QByteArray bytes = EncodeTextFile(fileText(NotizenText));
+    const QByteArray bytes = EncodeTextFile(fileText(ANotizen.NotizenText));
     const SaveResult result = DurableFile::SaveWithBackup(
-        NotizenFilename, backup,
+        filename, backup,
         [&bytes](const ByteSink& sink) {
             return sink(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -62,13 +57,14 @@ bool SaveNotizen(const TRetryPolicy& ARetry) {
         ARetry);
     switch (result) {
     case SaveResult::BackupFailed:
-        NotizenError =
+        ANotizen.NotizenError =
             QStringLiteral("Die Notizen-Backupdatei \"%1\" konnte nicht gespeichert werden!")
                 .arg(backup);
         return false;
     case SaveResult::WriteFailed:
-        NotizenError = QStringLiteral("Die Notizendatei \"%1\" konnte nicht gespeichert werden!")
-                           .arg(NotizenFilename);
+        ANotizen.NotizenError =
+            QStringLiteral("Die Notizendatei \"%1\" konnte nicht gespeichert werden!")
+                .arg(filename);
         return false;
     case SaveResult::Saved:
         break;

@@ -10,16 +10,18 @@ namespace Kelvaro {
 
 inline constexpr char16_t NotizenName[] = u"Notizen.txt";
 
-extern QString NotizenFilename; // DatenPath + "Notizen.txt", set by LoadNotizen
-extern QString NotizenText;     // the whole text, with its line breaks
-extern QString NotizenError;    // the last error of LoadNotizen or SaveNotizen
+struct TNotizen {
+    QString NotizenFilename; // the data folder + "Notizen.txt", set by LoadNotizen
+    QString NotizenText;     // the whole text, with its line breaks
+    QString NotizenError;    // the last error of LoadNotizen or SaveNotizen
+};
 
-// Reads the notes of the data folder DatenPath. True when they were read or there are
+// Reads the notes of the data folder ADatenPath. True when they were read or there are
 // none yet (an empty text); false, with NotizenError set, when they cannot be read.
-bool LoadNotizen();
+bool LoadNotizen(TNotizen& ANotizen, const QString& ADatenPath);
 // Writes NotizenText to NotizenFilename, each line followed by CR LF, after copying the
 // previous file to "Notizen.bak". False, with NotizenError set, when the backup or the
 // write failed after every attempt; a success leaves NotizenError as it was.
-bool SaveNotizen(const TRetryPolicy& ARetry = TRetryPolicy::Default());
+bool SaveNotizen(TNotizen& ANotizen, const TRetryPolicy& ARetry = TRetryPolicy::Default());
 
 } // namespace Kelvaro

@@ -1,18 +1,31 @@
 #pragma once
 
+#include "data/NotizenC.h"
+
 #include <QString>
 
-// The settings the ini file stores, shared by the whole program. They are read and
-// written on the user interface thread only.
+// The program-wide values: what the settings file stores, the program's folders and the
+// notes. One object, made by the program main and handed by reference to whoever needs
+// a value; read and written on the user interface thread only.
 namespace Kelvaro {
 
-extern bool CloseCheck;        // ask before the program closes
-extern QString DatenPath;      // data folder, with a trailing "/" when not empty
-extern QString DatendateiName; // file name (no folder) of the current data file
-extern bool SortList;          // results and entries listed sorted
-extern bool SoundsEnabled;     // sound cues are played
+struct TSettings {
+    // The settings file's values.
+    bool CloseCheck = true;    // ask before the program closes
+    QString DatenPath;         // data folder, with a trailing "/" when not empty
+    QString DatendateiName;    // file name (no folder) of the current data file
+    bool SortList = true;      // results and entries listed sorted
+    bool SoundsEnabled = true; // sound cues are played
 
-// Puts every setting back to its start value (for tests and a fresh start).
-void ResetSettings();
+    // The program's folders and files, computed once at start (app/StartPaths.h).
+    // Folder paths end with "/".
+    QString SettingsPath;          // folder of the settings file
+    QString DesktopLinkPath;       // the program's launcher on the user's desktop
+    QString CommonDesktopLinkPath; // the launcher on the all-users desktop; empty on Linux
+    QString SoundsPath;            // program folder + "Sounds/"
+
+    // The notes file of the data folder.
+    TNotizen Notizen;
+};
 
 } // namespace Kelvaro

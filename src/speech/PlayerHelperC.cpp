@@ -1,8 +1,5 @@
 #include "speech/PlayerHelperC.h"
 
-#include "data/PathsC.h"
-#include "data/SettingsC.h"
-
 #include <QFileInfo>
 
 namespace Kelvaro {
@@ -12,17 +9,14 @@ TSoundPlayer& DefaultSoundPlayer() {
     return *player;
 }
 
-void PlayWav(TSoundPlayer& APlayer, const QString& FileName) {
+void PlayWav(TSoundPlayer& APlayer, const QString& ASoundsPath, bool ASoundsEnabled,
+             const QString& FileName) {
     // Stopping comes first and always: switching sounds off must also silence the cue
     // of the search before, and a new cue must never overlap an old one.
     APlayer.Stop();
-    const QString path = SoundsPath + FileName;
-    if (SoundsEnabled && QFileInfo(path).isFile())
+    const QString path = ASoundsPath + FileName;
+    if (ASoundsEnabled && QFileInfo(path).isFile())
         APlayer.Play(path);
-}
-
-void PlayWav(const QString& FileName) {
-    PlayWav(DefaultSoundPlayer(), FileName);
 }
 
 } // namespace Kelvaro

@@ -26,9 +26,8 @@ std::unique_ptr<TSoundPlayer> CreateSystemSoundPlayer();
 TSoundPlayer& DefaultSoundPlayer();
 
 // Stops the cue still playing (always, also with sounds switched off), then, when
-// SoundsEnabled is on and SoundsPath + FileName is a file, starts that file.
-void PlayWav(TSoundPlayer& APlayer, const QString& FileName);
-// The same on the program's player.
-void PlayWav(const QString& FileName);
+// ASoundsEnabled and ASoundsPath + FileName is a file, starts that file.
+void PlayWav(TSoundPlayer& APlayer, const QString& ASoundsPath, bool ASoundsEnabled,
+             const QString& FileName);
 
 } // namespace Kelvaro

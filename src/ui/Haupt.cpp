@@ -4,7 +4,6 @@
 #include "app/ZqUtils.h"
 #include "app/gui/ZqUtilsGui.h"
 #include "data/PathsC.h"
-#include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
 #include "ui/ErgebnisListe.h"
@@ -52,9 +51,10 @@ QString GermanShortcutText(const QKeySequence& AKeys) {
 
 // ---- Creation ----
 
-TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABoxes,
-                     QWidget* AParent)
-    : QMainWindow(AParent), FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
+TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlayer,
+                     TMessageBoxes* ABoxes, QWidget* AParent)
+    : QMainWindow(AParent), FSettings(ASettings),
+      FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
       FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()) {
     setObjectName(QStringLiteral("Form1_LF"));
     InstallLineEditAccessible();
@@ -74,7 +74,8 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
 
     FPlacement = new TWorkAreaPlacement(this);
     FLiveSearch = std::make_unique<TLiveSearch>(
-        *FDaten, TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
+        FSettings, *FDaten,
+        TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
         TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
         [this] { UpdateKeyHints(); }, this);
     TimerDatendatei = new QTimer(this);
@@ -86,8 +87,8 @@ TForm1_LF::TForm1_LF(TTolkSRD* ATolk, TSoundPlayer* APlayer, TMessageBoxes* ABox
     TimerEditorDlg->setInterval(5);
     connect(TimerEditorDlg, &QTimer::timeout, this, [this] { TimerEditorDlgTimer(); });
 
-    if (!SettingsPath.isEmpty() && !QDir(SettingsPath).exists())
-        QDir().mkpath(SettingsPath); // a failure shows up later, when saving the settings
+    if (!FSettings.SettingsPath.isEmpty() && !QDir(FSettings.SettingsPath).exists())
+        QDir().mkpath(FSettings.SettingsPath); // a failure shows up later, when saving the settings
     PublishWindowCaption(this);
     ApplyFontAndColors();
 }
@@ -101,8 +102,8 @@ TForm1_LF::~TForm1_LF() {
     if (FOwnTolk)
         FOwnTolk->Unload();
     FDaten.reset();
-    if (!SettingsPath.isEmpty())
-        QDir().rmdir(SettingsPath); // only an empty folder goes
+    if (!FSettings.SettingsPath.isEmpty())
+        QDir().rmdir(FSettings.SettingsPath); // only an empty folder goes
 }
 
 void TForm1_LF::CreateControls() {
@@ -129,8 +130,8 @@ void TForm1_LF::CreateMenus() {
         {m.MM_K_GoListe, [this] { MM_K_GoListeClick(); }},
         {m.MM_K_Alle, [this] { MM_K_AlleClick(); }},
         {m.MM_E_SortList, [this] { MM_E_SortListClick(); }},
-        {m.MM_E_CloseCheck, [] { CloseCheck = !CloseCheck; }},
-        {m.MM_E_SoundsEnabled, [] { SoundsEnabled = !SoundsEnabled; }},
+        {m.MM_E_CloseCheck, [this] { FSettings.CloseCheck = !FSettings.CloseCheck; }},
+        {m.MM_E_SoundsEnabled, [this] { FSettings.SoundsEnabled = !FSettings.SoundsEnabled; }},
     };
     for (const auto& [action, handler] : served) {
         action->setEnabled(true);
@@ -227,8 +228,9 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
     FPlacement->Start();
     ApplyFontAndColors();
 
-    const int index =
-        DatendateiName.isEmpty() ? -1 : FDaten->FindDatendateiIndex(FileNamePart(DatendateiName));
+    const int index = FSettings.DatendateiName.isEmpty()
+                          ? -1
+                          : FDaten->FindDatendateiIndex(FileNamePart(FSettings.DatendateiName));
     ShowDatendatei(index, true);
     UpdateKeyHints();
     C.ST_Titel->setFocus(Qt::OtherFocusReason);
@@ -309,7 +311,7 @@ void TForm1_LF::PatchRow(int ARow, const QString& AText) {
 }
 
 TCommandContext TForm1_LF::Context() {
-    return TCommandContext{*FDaten, TUiServices{*FTolk, *FPlayer, *FBoxes}, this, *this};
+    return TCommandContext{*FDaten, FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes}, this, *this};
 }
 
 QString TForm1_LF::SelectedText() const {
@@ -337,13 +339,13 @@ void TForm1_LF::MM_K_AlleClick() {
 }
 
 void TForm1_LF::MM_EinstellungenClick() {
-    FMenus.MM_E_SortList->setChecked(SortList);
-    FMenus.MM_E_CloseCheck->setChecked(CloseCheck);
-    FMenus.MM_E_SoundsEnabled->setChecked(SoundsEnabled);
+    FMenus.MM_E_SortList->setChecked(FSettings.SortList);
+    FMenus.MM_E_CloseCheck->setChecked(FSettings.CloseCheck);
+    FMenus.MM_E_SoundsEnabled->setChecked(FSettings.SoundsEnabled);
 }
 
 void TForm1_LF::MM_E_SortListClick() {
-    SortList = !SortList;
+    FSettings.SortList = !FSettings.SortList;
     StartSearch();
     RequestFill(TFillFocus::Move);
 }
@@ -419,7 +421,7 @@ void TForm1_LF::closeEvent(QCloseEvent* AEvent) {
 }
 
 bool TForm1_LF::FormCloseQuery() {
-    bool canClose = FAutoClose || !CloseCheck ||
+    bool canClose = FAutoClose || !FSettings.CloseCheck ||
                     FBoxes->Confirm(this, QStringLiteral("Soll das Programm geschlossen werden?"));
     FAutoClose = false;
     if (canClose && !SaveIni())
@@ -451,7 +453,7 @@ bool TForm1_LF::LoadIni() {
     TWindowSettings window;
     const TDataFolderPlaces places{QCoreApplication::applicationDirPath() + u'/',
                                    GetSpecialFolderPath(CSIDL_PROFILE)};
-    if (!LoadIniFile(IniFilePath(), window, places))
+    if (!LoadIniFile(IniFilePath(FSettings), FSettings, window, places))
         return false;
     setWindowState(window.WindowState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
     QFont font(window.FontName);
@@ -474,7 +476,7 @@ bool TForm1_LF::SaveIni() {
     window.FontName = FMainFont.family();
     window.FontSize = FMainFont.pointSize();
     window.FontBold = FMainFont.bold();
-    return SaveIniFile(IniFilePath(), window);
+    return SaveIniFile(IniFilePath(FSettings), FSettings, window);
 }
 
 } // namespace Kelvaro

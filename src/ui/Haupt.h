@@ -43,8 +43,9 @@ public:
     // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
     // window, DefaultSoundPlayer() and DefaultMessageBoxes(). Services handed in stay
     // the caller's and must outlive the window.
-    explicit TForm1_LF(TTolkSRD* ATolk = nullptr, TSoundPlayer* APlayer = nullptr,
-                       TMessageBoxes* ABoxes = nullptr, QWidget* AParent = nullptr);
+    explicit TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk = nullptr,
+                       TSoundPlayer* APlayer = nullptr, TMessageBoxes* ABoxes = nullptr,
+                       QWidget* AParent = nullptr);
     ~TForm1_LF() override;
 
     // The settings file: LoadIni reads it into the settings and the window and applies
@@ -55,6 +56,7 @@ public:
     bool SaveIni();
 
     TDaten& Daten() { return *FDaten; }
+    TSettings& Settings() { return FSettings; }
     TTolkSRD& Tolk() { return *FTolk; }
 
     // Makes data file AIndex of Daten current (-1: none) and brings caption, search
@@ -120,6 +122,7 @@ private:
 
     QString SelectedText() const;
 
+    TSettings& FSettings;
     std::unique_ptr<TTolkSRD> FOwnTolk;
     TTolkSRD* FTolk = nullptr;
     TSoundPlayer* FPlayer = nullptr;

@@ -13,6 +13,7 @@ class QWidget;
 namespace Kelvaro {
 
 class TDaten;
+struct TSettings;
 
 class THauptView {
 public:
@@ -33,6 +34,7 @@ public:
 
 struct TCommandContext {
     TDaten& Daten;        // the data folder with the current data file and the undo history
+    TSettings& Settings;  // the program-wide settings and paths
     TUiServices Services; // speech, sound, message boxes
     QWidget* Owner;       // the window that owns the dialogs and message boxes
     THauptView& View;

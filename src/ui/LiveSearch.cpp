@@ -28,11 +28,12 @@ QString FormatThousands(std::int64_t n) {
     return negative ? u'-' + digits : digits;
 }
 
-TLiveSearch::TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls,
-                         const TUiServices& AServices, std::function<bool()> AIsClosing,
-                         std::function<void()> AFilled, QWidget* AOwner)
-    : FDaten(ADaten), C(AControls), FServices(AServices), FIsClosing(std::move(AIsClosing)),
-      FFilled(std::move(AFilled)) {
+TLiveSearch::TLiveSearch(const TSettings& ASettings, TDaten& ADaten,
+                         const TLiveSearchControls& AControls, const TUiServices& AServices,
+                         std::function<bool()> AIsClosing, std::function<void()> AFilled,
+                         QWidget* AOwner)
+    : FSettings(ASettings), FDaten(ADaten), C(AControls), FServices(AServices),
+      FIsClosing(std::move(AIsClosing)), FFilled(std::move(AFilled)) {
     TimerFillList = new QTimer(AOwner);
     TimerFillList->setObjectName(QStringLiteral("TimerFillList"));
     // The fill runs once the event that asked for it has returned, and not later.
@@ -58,7 +59,7 @@ void TLiveSearch::StartSearch() {
         SuchThread->WaitFor();
         SuchThread.reset();
     }
-    FSuchListe = FDaten.Datendatei().GetList(SortList);
+    FSuchListe = FDaten.Datendatei().GetList(FSettings.SortList);
     SuchThread = std::make_unique<TSuchThread>(TrimText(C.LE_Text->text()), FSuchListe);
 }
 
@@ -128,7 +129,7 @@ void TLiveSearch::Fill() {
         if (SuchThread)
             hits = FIsShiftPressed ? SuchThread->IndexListCaseSensitive()
                                    : SuchThread->IndexListIgnoreCase();
-        PlayWav(FServices.Player,
+        PlayWav(FServices.Player, FSettings.SoundsPath, FSettings.SoundsEnabled,
                 hits.empty() ? QStringLiteral("NotFound.wav") : QStringLiteral("Found.wav"));
     }
     // Closing stops a fill before its lines; the list stays empty and status and hints
@@ -166,7 +167,7 @@ void TLiveSearch::FillHits(TIndexList AHits, TFillFocus AFocus) {
 }
 
 void TLiveSearch::FillAll(TFillFocus AFocus) {
-    TDatensatzDynArray all = FDaten.Datendatei().GetList(SortList);
+    TDatensatzDynArray all = FDaten.Datendatei().GetList(FSettings.SortList);
     if (AFocus == TFillFocus::Move && !all.empty())
         C.LB_Liste->setFocus(Qt::OtherFocusReason);
     const std::int32_t count = all.size();

@@ -22,6 +22,7 @@ class QWidget;
 namespace Kelvaro {
 
 class TDaten;
+struct TSettings;
 class TErgebnisListe;
 class TErgebnisModel;
 class TStaticText;
@@ -51,8 +52,9 @@ public:
     // AIsClosing tells whether the window closes (a fill then stops before its lines);
     // AFilled runs after every completed fill. The fill timer "TimerFillList" is a child
     // of AOwner.
-    TLiveSearch(TDaten& ADaten, const TLiveSearchControls& AControls, const TUiServices& AServices,
-                std::function<bool()> AIsClosing, std::function<void()> AFilled, QWidget* AOwner);
+    TLiveSearch(const TSettings& ASettings, TDaten& ADaten, const TLiveSearchControls& AControls,
+                const TUiServices& AServices, std::function<bool()> AIsClosing,
+                std::function<void()> AFilled, QWidget* AOwner);
     ~TLiveSearch() override;
 
     // Stops the running search and starts one with the current search text over the
@@ -82,6 +84,7 @@ private:
     void FillAll(TFillFocus AFocus);
     void EnableSearchButton();
 
+    const TSettings& FSettings;
     TDaten& FDaten;
     TLiveSearchControls C;
     TUiServices FServices;

@@ -51,16 +51,21 @@ void PrintTo(const TState& s, std::ostream* os) {
         << s.SortList << ", SoundsEnabled " << s.SoundsEnabled << "}";
 }
 
-TState currentState(const TWindowSettings& window) {
-    return {window, CloseCheck, DatenPath, DatendateiName, SortList, SoundsEnabled};
+TState currentState(const TSettings& settings, const TWindowSettings& window) {
+    return {window,
+            settings.CloseCheck,
+            settings.DatenPath,
+            settings.DatendateiName,
+            settings.SortList,
+            settings.SoundsEnabled};
 }
 
-void setState(const TState& s) {
-    CloseCheck = s.CloseCheck;
-    DatenPath = s.DatenPath;
-    DatendateiName = s.DatendateiName;
-    SortList = s.SortList;
-    SoundsEnabled = s.SoundsEnabled;
+void setState(TSettings& settings, const TState& s) {
+    settings.CloseCheck = s.CloseCheck;
+    settings.DatenPath = s.DatenPath;
+    settings.DatendateiName = s.DatendateiName;
+    settings.SortList = s.SortList;
+    settings.SoundsEnabled = s.SoundsEnabled;
 }
 
 QByteArray utf16le(const QString& text) {
@@ -72,13 +77,12 @@ QByteArray utf16le(const QString& text) {
 class SettingsIniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
         QDir().mkpath(FDir.path("config"));
         QDir().mkpath(FDir.path("opt/kelvaro"));
         QDir().mkpath(FDir.path("home/anna"));
         FPlaces = {FDir.path("opt/kelvaro/"), FDir.path("home/anna/")};
     }
-    void TearDown() override { ResetSettings(); }
+    void ResetSettings() { Settings = TSettings{}; }
 
     QString iniPath() const { return FDir.path("config/Kelvaro.ini"); }
     void writeIni(const QByteArray& bytes) const { ASSERT_TRUE(writeFileBytes(iniPath(), bytes)); }
@@ -87,10 +91,11 @@ protected:
     // Loads and returns everything the load decided.
     TState load(bool expectedResult = true) {
         TWindowSettings window;
-        EXPECT_EQ(LoadIniFile(iniPath(), window, FPlaces), expectedResult);
-        return currentState(window);
+        EXPECT_EQ(LoadIniFile(iniPath(), Settings, window, FPlaces), expectedResult);
+        return currentState(Settings, window);
     }
 
+    TSettings Settings;
     TempDir FDir;
     TDataFolderPlaces FPlaces;
 };
@@ -184,8 +189,8 @@ TEST_F(SettingsIniTest, DataFolderIsResolvedAndAStaleFileNameDropped) {
     ASSERT_TRUE(QFile::link(FDir.path("Texte"), FDir.path("verweis")));
     struct Case {
         const char* name;
-        QString stored;   // DatenPath in the file
-        QString expected; // DatenPath after loading
+        QString stored;   // Settings.DatenPath in the file
+        QString expected; // Settings.DatenPath after loading
         bool nameKept;    // whether DatendateiName=Telefon.txt survives
     };
     const Case cases[] = {
@@ -239,9 +244,9 @@ TEST_F(SettingsIniTest, WithoutAUsableProgramFolderTheHomeFolderIsUsed) {
         ResetSettings();
         writeIni("[Settings]\r\nDatendateiName=Telefon.txt\r\n");
         TWindowSettings window;
-        ASSERT_TRUE(LoadIniFile(iniPath(), window, c.places));
-        EXPECT_EQ(DatenPath, c.expected);
-        EXPECT_EQ(DatendateiName, "");
+        ASSERT_TRUE(LoadIniFile(iniPath(), Settings, window, c.places));
+        EXPECT_EQ(Settings.DatenPath, c.expected);
+        EXPECT_EQ(Settings.DatendateiName, "");
         if (!c.expected.isEmpty()) {
             EXPECT_TRUE(QFileInfo(c.expected).isDir());
         }
@@ -254,10 +259,10 @@ TEST_F(SettingsIniTest, UnknownHomeFolderMakesNoFolderWhereTheProgramWasStarted)
     QDir().mkpath(FDir.path("arbeit"));
     ASSERT_TRUE(QDir::setCurrent(FDir.path("arbeit")));
     TWindowSettings window;
-    const bool loaded = LoadIniFile(iniPath(), window, {blocked, ""});
+    const bool loaded = LoadIniFile(iniPath(), Settings, window, {blocked, ""});
     QDir::setCurrent(before);
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(DatenPath, "");
+    EXPECT_EQ(Settings.DatenPath, "");
     EXPECT_TRUE(QDir(FDir.path("arbeit")).isEmpty());
 }
 
@@ -285,13 +290,13 @@ TEST_F(SettingsIniTest, AFileThatCannotBeReadChangesNothing) {
         QFile::remove(iniPath());
         c.make();
         const QByteArray content = readFileBytes(iniPath());
-        setState(before);
+        setState(Settings, before);
         TWindowSettings window = before.Window;
-        EXPECT_FALSE(LoadIniFile(iniPath(), window, FPlaces));
-        EXPECT_EQ(currentState(window), before);
+        EXPECT_FALSE(LoadIniFile(iniPath(), Settings, window, FPlaces));
+        EXPECT_EQ(currentState(Settings, window), before);
         EXPECT_FALSE(QFileInfo::exists(programDaten())) << "no folder is made either";
         // Saving would overwrite what could not be read: it is refused as well.
-        EXPECT_FALSE(SaveIniFile(iniPath(), window));
+        EXPECT_FALSE(SaveIniFile(iniPath(), Settings, window));
         EXPECT_EQ(readFileBytes(iniPath()), content);
     }
     EXPECT_TRUE(QFileInfo(iniPath()).isFile());
@@ -306,8 +311,8 @@ TEST_F(SettingsIniTest, ANewFileHoldsEveryKeyInOrder) {
     window.FontName = "Liberation Sans";
     window.FontSize = 14;
     window.FontBold = true;
-    setState({{}, false, "/home/jörg/Texte/", "Bücher.txt", true, false});
-    ASSERT_TRUE(SaveIniFile(iniPath(), window));
+    setState(Settings, {{}, false, "/home/jörg/Texte/", "Bücher.txt", true, false});
+    ASSERT_TRUE(SaveIniFile(iniPath(), Settings, window));
     EXPECT_EQ(readFileBytes(iniPath()), "[MainForm]\r\n"
                                         "WindowState=0\r\n"
                                         "BackColor=16711680\r\n"
@@ -334,8 +339,8 @@ TEST_F(SettingsIniTest, WhatWasSavedIsReadBack) {
                  "Łódź.txt",
                  false,
                  true};
-    setState(saved);
-    ASSERT_TRUE(SaveIniFile(iniPath(), saved.Window));
+    setState(Settings, saved);
+    ASSERT_TRUE(SaveIniFile(iniPath(), Settings, saved.Window));
     // The folder name does not fit Windows-1252: the file is UTF-8 with its mark.
     EXPECT_TRUE(readFileBytes(iniPath()).startsWith("\xEF\xBB\xBF[MainForm]\r\n"));
     ResetSettings();
@@ -343,7 +348,7 @@ TEST_F(SettingsIniTest, WhatWasSavedIsReadBack) {
 
     // A minimised window is saved as such and comes back maximised.
     saved.Window.WindowState = 1;
-    ASSERT_TRUE(SaveIniFile(iniPath(), saved.Window));
+    ASSERT_TRUE(SaveIniFile(iniPath(), Settings, saved.Window));
     saved.Window.WindowState = 2;
     EXPECT_EQ(load(), saved);
 }
@@ -394,10 +399,10 @@ TEST_F(SettingsIniTest, HandWrittenContentSurvivesAndColoursAreWrittenInDecimal)
         ResetSettings();
         writeIni(file.arg(blue, FDir.path("Texte")).toLatin1());
         TWindowSettings loaded;
-        ASSERT_TRUE(LoadIniFile(iniPath(), loaded, FPlaces));
+        ASSERT_TRUE(LoadIniFile(iniPath(), Settings, loaded, FPlaces));
         EXPECT_EQ(loaded.BackColor, 16711680);
         EXPECT_EQ(loaded.FontSize, 16);
-        ASSERT_TRUE(SaveIniFile(iniPath(), loaded));
+        ASSERT_TRUE(SaveIniFile(iniPath(), Settings, loaded));
         EXPECT_EQ(QString::fromLatin1(readFileBytes(iniPath())), expected.arg(FDir.path("Texte")));
     }
 }
@@ -428,14 +433,14 @@ TEST_F(SettingsIniTest, TheFileKeepsItsEncoding) {
         SCOPED_TRACE(c.name);
         writeIni(c.before);
         ResetSettings();
-        DatenPath = c.datenPath;
-        ASSERT_TRUE(SaveIniFile(iniPath(), TWindowSettings()));
+        Settings.DatenPath = c.datenPath;
+        ASSERT_TRUE(SaveIniFile(iniPath(), Settings, TWindowSettings()));
         const QByteArray after = readFileBytes(iniPath());
         EXPECT_TRUE(after.startsWith(c.expectedStart)) << after.toHex().toStdString();
         ResetSettings();
         TWindowSettings window;
-        ASSERT_TRUE(LoadIniFile(iniPath(), window, FPlaces));
-        EXPECT_EQ(DatenPath, c.datenPath);
+        ASSERT_TRUE(LoadIniFile(iniPath(), Settings, window, FPlaces));
+        EXPECT_EQ(Settings.DatenPath, c.datenPath);
     }
 }
 
@@ -444,21 +449,20 @@ TEST_F(SettingsIniTest, SavingFailsWhenTheFileCannotBeWritten) {
     Unwritable lock(iniPath());
     if (!lock.active())
         GTEST_SKIP() << "the file cannot be made unwritable here";
-    SortList = false;
-    EXPECT_FALSE(SaveIniFile(iniPath(), TWindowSettings()));
+    Settings.SortList = false;
+    EXPECT_FALSE(SaveIniFile(iniPath(), Settings, TWindowSettings()));
     EXPECT_EQ(readFileBytes(iniPath()), "[Settings]\r\nSortList=1\r\n");
 }
 
 TEST_F(SettingsIniTest, SavingFailsWithoutTheSettingsFolder) {
-    EXPECT_FALSE(SaveIniFile(FDir.path("fehlt/Kelvaro.ini"), TWindowSettings()));
+    EXPECT_FALSE(SaveIniFile(FDir.path("fehlt/Kelvaro.ini"), Settings, TWindowSettings()));
     EXPECT_FALSE(QFileInfo::exists(FDir.path("fehlt")));
 }
 
 TEST(SettingsIniPath, IsTheSettingsFolderAndTheProgramName) {
-    const QString before = SettingsPath;
-    SettingsPath = "/home/anna/.config/Kelvaro/";
-    EXPECT_EQ(IniFilePath(), "/home/anna/.config/Kelvaro/Kelvaro.ini");
-    SettingsPath = before;
+    TSettings settings;
+    settings.SettingsPath = "/home/anna/.config/Kelvaro/";
+    EXPECT_EQ(IniFilePath(settings), "/home/anna/.config/Kelvaro/Kelvaro.ini");
 }
 
 } // namespace

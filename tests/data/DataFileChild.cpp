@@ -69,8 +69,8 @@ int load(const QString& path, const QString& notesFolder, long long headroomMb) 
         return 5;
     TDatendatei d;
     say(d.LoadFile(path) ? QStringLiteral("loaded") : d.LastErrorString);
-    DatenPath = notesFolder;
-    say(LoadNotizen() ? QStringLiteral("notes loaded") : NotizenError);
+    TNotizen notes;
+    say(LoadNotizen(notes, notesFolder) ? QStringLiteral("notes loaded") : notes.NotizenError);
     return 0;
 }
 

@@ -113,13 +113,10 @@ TEST(Datendatei, SortedOrderIsUtf16CodeUnitOrder) {
     // in UTF-16 and so comes before U+E000.
     EXPECT_EQ(texts(l.d.GetList(true)),
               QStringList({"Zebra", "apfel", QString::fromUtf8("Äpfel"), beyond, privateUse}));
-    SortList = true;
-    EXPECT_EQ(l.d.Items(0).TextCaseSensitive, "Zebra");
-    SortList = false;
-    EXPECT_EQ(l.d.Items(0).TextCaseSensitive, "Zebra");
-    EXPECT_EQ(l.d.Items(1).TextCaseSensitive, QString::fromUtf8("Äpfel"));
-    SortList = true;
-    const TDatensatz outside = l.d.Items(5);
+    EXPECT_EQ(l.d.Items(0, true).TextCaseSensitive, "Zebra");
+    EXPECT_EQ(l.d.Items(0, false).TextCaseSensitive, "Zebra");
+    EXPECT_EQ(l.d.Items(1, false).TextCaseSensitive, QString::fromUtf8("Äpfel"));
+    const TDatensatz outside = l.d.Items(5, true);
     EXPECT_EQ(outside.Index, 0);
     EXPECT_TRUE(outside.TextCaseSensitive.isEmpty());
 }

@@ -79,15 +79,13 @@ TEST(DurableFile, CopiesAndReplacementsKeepThePermissionBits) {
 TEST(DurableFile, NotesBackupKeepsThePermissionBits) {
     OpenUmask umask;
     TempDir dir;
-    ResetSettings();
-    DatenPath = dir.folder();
     setMode(dir.write("Notizen.txt", "geheim\r\n"), 0600);
-    ASSERT_TRUE(LoadNotizen());
-    NotizenText = "noch geheimer";
-    ASSERT_TRUE(SaveNotizen());
+    TNotizen notes;
+    ASSERT_TRUE(LoadNotizen(notes, dir.folder()));
+    notes.NotizenText = "noch geheimer";
+    ASSERT_TRUE(SaveNotizen(notes));
     EXPECT_EQ(modeOf(dir.path("Notizen.txt")), 0600u);
     EXPECT_EQ(modeOf(dir.path("Notizen.bak")), 0600u);
-    ResetSettings();
 }
 
 // While the new version is written, its temporary file is no more open than the file

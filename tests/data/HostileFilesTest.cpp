@@ -3,7 +3,6 @@
 #include "data/DatenC.h"
 #include "data/DatendateiC.h"
 #include "data/NotizenC.h"
-#include "data/SettingsC.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -71,15 +70,13 @@ TEST(HostileFiles, NotesThatAreNoPlainFileGiveTheLoadMessage) {
     for (const Kind& kind : notPlainFiles()) {
         SCOPED_TRACE(kind.name);
         TempDir dir;
-        ResetSettings();
-        DatenPath = dir.folder();
         const QString path = dir.path("Notizen.txt");
         ASSERT_TRUE(kind.make(path));
-        EXPECT_FALSE(LoadNotizen());
-        EXPECT_EQ(NotizenError, NotesFailed.arg(path));
-        EXPECT_EQ(NotizenText, "");
+        TNotizen notes;
+        EXPECT_FALSE(LoadNotizen(notes, dir.folder()));
+        EXPECT_EQ(notes.NotizenError, NotesFailed.arg(path));
+        EXPECT_EQ(notes.NotizenText, "");
     }
-    ResetSettings();
 }
 
 // One limit for every encoding, checked before anything is read.
@@ -104,12 +101,10 @@ TEST(HostileFiles, FileBeyondTheSizeLimitIsRefusedBeforeItIsRead) {
     EXPECT_FALSE(d.LoadFile(path));
     EXPECT_EQ(d.LastErrorString, LoadFailed.arg(path));
 
-    ResetSettings();
-    DatenPath = dir.folder();
     ASSERT_TRUE(QFile::link(path, dir.path("Notizen.txt")));
-    EXPECT_FALSE(LoadNotizen());
-    EXPECT_EQ(NotizenError, NotesFailed.arg(dir.path("Notizen.txt")));
-    ResetSettings();
+    TNotizen notes;
+    EXPECT_FALSE(LoadNotizen(notes, dir.folder()));
+    EXPECT_EQ(notes.NotizenError, NotesFailed.arg(dir.path("Notizen.txt")));
 }
 
 // A file the memory does not suffice for gives the load message; the process lives on.

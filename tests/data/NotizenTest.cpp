@@ -1,5 +1,4 @@
 #include "data/NotizenC.h"
-#include "data/SettingsC.h"
 #include "support/QtPrinters.h"
 #include "support/RandomText.h"
 #include "support/TempDir.h"
@@ -15,21 +14,20 @@ using namespace Kelvaro;
 
 namespace {
 
-// The notes of a temporary data folder; the program-wide values start empty.
+// The notes of a temporary data folder, loaded and saved as the program does.
 class Notizen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
         DatenPath = dir.folder();
-        NotizenFilename.clear();
-        NotizenText.clear();
-        NotizenError.clear();
         retry.Sleep = [this](std::chrono::milliseconds) { ++pauses; };
     }
-    void TearDown() override { ResetSettings(); }
 
+    bool LoadNotizen() { return Kelvaro::LoadNotizen(notes, DatenPath); }
+    bool SaveNotizen(const TRetryPolicy& ARetry) { return Kelvaro::SaveNotizen(notes, ARetry); }
     QString path() const { return dir.path("Notizen.txt"); }
 
+    TNotizen notes;
+    QString DatenPath;
     TempDir dir;
     TRetryPolicy retry;
     int pauses = 0;
@@ -38,14 +36,14 @@ protected:
 } // namespace
 
 TEST_F(Notizen, MissingFileGivesEmptyNotesAndTheFirstSaveCreatesIt) {
-    NotizenText = "alt";
-    NotizenError = "alt";
+    notes.NotizenText = "alt";
+    notes.NotizenError = "alt";
     EXPECT_TRUE(LoadNotizen());
-    EXPECT_EQ(NotizenFilename, path());
-    EXPECT_EQ(NotizenText, "");
-    EXPECT_EQ(NotizenError, "");
+    EXPECT_EQ(notes.NotizenFilename, path());
+    EXPECT_EQ(notes.NotizenText, "");
+    EXPECT_EQ(notes.NotizenError, "");
 
-    NotizenText = "Erste Notiz";
+    notes.NotizenText = "Erste Notiz";
     EXPECT_TRUE(SaveNotizen(retry));
     EXPECT_EQ(dir.read("Notizen.txt"), QByteArray("Erste Notiz\r\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.path("Notizen.bak")));
@@ -89,7 +87,7 @@ TEST_F(Notizen, EveryEncodingIsReadAndSavedAsWindows1252) {
     for (const Case& c : cases) {
         dir.write("Notizen.txt", c.bytes);
         ASSERT_TRUE(LoadNotizen()) << c.name;
-        EXPECT_EQ(NotizenText, c.text) << c.name;
+        EXPECT_EQ(notes.NotizenText, c.text) << c.name;
         ASSERT_TRUE(SaveNotizen(retry)) << c.name;
         EXPECT_EQ(dir.read("Notizen.txt"), QByteArray("Gr\xFC\xDF"
                                                       "e\r\n\x80 5\r\n"))
@@ -121,7 +119,7 @@ TEST_F(Notizen, TextIsWrittenLineByLine) {
     };
     ASSERT_TRUE(LoadNotizen());
     for (const Case& c : cases) {
-        NotizenText = c.text;
+        notes.NotizenText = c.text;
         ASSERT_TRUE(SaveNotizen(retry)) << c.name;
         EXPECT_EQ(dir.read("Notizen.txt"), c.bytes) << c.name;
     }
@@ -132,7 +130,7 @@ TEST_F(Notizen, BlankLinesAndLeadingBlanksSurviveLoadAndSave) {
     const QByteArray bytes = "  eins \r\n\r\n\r\n\tzwei\r\n \r\n";
     dir.write("Notizen.txt", bytes);
     ASSERT_TRUE(LoadNotizen());
-    EXPECT_EQ(NotizenText, QString::fromLatin1(bytes));
+    EXPECT_EQ(notes.NotizenText, QString::fromLatin1(bytes));
     ASSERT_TRUE(SaveNotizen(retry));
     EXPECT_EQ(dir.read("Notizen.txt"), bytes);
 }
@@ -141,13 +139,13 @@ TEST_F(Notizen, ReadOnlyFileIsSavedAndLosesItsReadOnlyMark) {
     dir.write("Notizen.txt", "vorher\r\n");
     setReadOnly(path(), true);
     ASSERT_TRUE(LoadNotizen());
-    NotizenText = "nachher";
-    NotizenError = "bleibt";
+    notes.NotizenText = "nachher";
+    notes.NotizenError = "bleibt";
     EXPECT_TRUE(SaveNotizen(retry));
     EXPECT_EQ(dir.read("Notizen.txt"), QByteArray("nachher\r\n"));
     EXPECT_EQ(dir.read("Notizen.bak"), QByteArray("vorher\r\n"));
     EXPECT_TRUE(QFileInfo(path()).permissions() & QFile::WriteOwner);
-    EXPECT_EQ(NotizenError, "bleibt"); // a success does not empty it
+    EXPECT_EQ(notes.NotizenError, "bleibt"); // a success does not empty it
 }
 
 TEST_F(Notizen, UnreadableFileGivesTheLoadMessage) {
@@ -159,12 +157,13 @@ TEST_F(Notizen, UnreadableFileGivesTheLoadMessage) {
         TempDir folder;
         folder.write(name, bytes);
         DatenPath = folder.folder();
-        NotizenText = "alt";
+        notes.NotizenText = "alt";
         EXPECT_FALSE(LoadNotizen());
-        EXPECT_EQ(NotizenText, "");
-        EXPECT_EQ(NotizenFilename, folder.path("Notizen.txt"));
-        EXPECT_EQ(NotizenError, QString("Die Notizendatei \"%1\" konnte nicht geladen werden!")
-                                    .arg(folder.path("Notizen.txt")));
+        EXPECT_EQ(notes.NotizenText, "");
+        EXPECT_EQ(notes.NotizenFilename, folder.path("Notizen.txt"));
+        EXPECT_EQ(notes.NotizenError,
+                  QString("Die Notizendatei \"%1\" konnte nicht geladen werden!")
+                      .arg(folder.path("Notizen.txt")));
     }
 }
 
@@ -186,7 +185,7 @@ TEST_F(Notizen, FailedSaveGivesItsMessage) {
         dir.write("Notizen.txt", "alt\r\n");
         dir.write("Notizen.bak", "älter\r\n");
         ASSERT_TRUE(LoadNotizen());
-        NotizenText = "neu";
+        notes.NotizenText = "neu";
         pauses = 0;
         {
             Unwritable lock(dir.path(c.locked));
@@ -195,7 +194,7 @@ TEST_F(Notizen, FailedSaveGivesItsMessage) {
             EXPECT_FALSE(SaveNotizen(retry));
         }
         EXPECT_EQ(pauses, 100); // 101 attempts
-        EXPECT_EQ(NotizenError, c.message.arg(dir.path(c.locked)));
+        EXPECT_EQ(notes.NotizenError, c.message.arg(dir.path(c.locked)));
         EXPECT_EQ(dir.read("Notizen.txt"), c.notes);
         EXPECT_EQ(dir.read("Notizen.bak"), c.backup);
     }
@@ -219,9 +218,9 @@ TEST_F(Notizen, SaveThenLoadGivesTheSameText) {
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         ASSERT_TRUE(LoadNotizen());
-        NotizenText = text;
+        notes.NotizenText = text;
         ASSERT_TRUE(SaveNotizen(retry));
         ASSERT_TRUE(LoadNotizen());
-        EXPECT_EQ(NotizenText, text);
+        EXPECT_EQ(notes.NotizenText, text);
     }
 }

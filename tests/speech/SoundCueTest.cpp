@@ -1,7 +1,5 @@
 #include "SoundServer.h"
 
-#include "data/PathsC.h"
-#include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "support/TempDir.h"
 
@@ -20,8 +18,6 @@ namespace {
 class SoundCues : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
-        FSavedSoundsPath = SoundsPath;
         // Never reach the user's sound server, and never let the client start one.
         ASSERT_TRUE(
             writeFileBytes(FClient.path(QStringLiteral("client.conf")), "autospawn = no\n"));
@@ -33,8 +29,6 @@ protected:
         FPlayer.reset(); // before the server goes
         FRecorder.reset();
         FServer.reset();
-        SoundsPath = FSavedSoundsPath;
-        ResetSettings();
     }
 
     // Starts the daemon and the recorder; the sound client then finds the daemon.
@@ -45,6 +39,9 @@ protected:
         FRecorder = std::make_unique<SoundRecorder>(FServer->address());
         ASSERT_TRUE(FRecorder->start()) << FRecorder->error().toStdString();
     }
+
+    // A cue as the program plays it, with this test's sounds folder and switch.
+    void play(const QString& file) { PlayWav(player(), SoundsPath, SoundsEnabled, file); }
 
     TSoundPlayer& player() {
         if (!FPlayer)
@@ -60,7 +57,8 @@ protected:
     std::unique_ptr<SoundServer> FServer;
     std::unique_ptr<SoundRecorder> FRecorder;
     std::unique_ptr<TSoundPlayer> FPlayer;
-    QString FSavedSoundsPath;
+    QString SoundsPath;
+    bool SoundsEnabled = true;
 };
 
 TEST_F(SoundCues, ShippedCuesBesideTheProgramSoundShort) {
@@ -69,7 +67,7 @@ TEST_F(SoundCues, ShippedCuesBesideTheProgramSoundShort) {
     for (const char* cue : {"Found.wav", "NotFound.wav"}) {
         SCOPED_TRACE(cue);
         FRecorder->clear();
-        PlayWav(player(), QString::fromLatin1(cue));
+        play(QString::fromLatin1(cue));
         ASSERT_TRUE(FRecorder->recordUntilSound(10000)) << "the cue was not heard";
         ASSERT_TRUE(FRecorder->recordSeconds(1.0));
         const SoundSpan span = findSound(FRecorder->samples());
@@ -103,12 +101,12 @@ TEST_F(SoundCues, NextCallStopsTheCueStillPlaying) {
         SCOPED_TRACE(c.name);
         SoundsEnabled = true;
         FRecorder->clear();
-        PlayWav(player(), QStringLiteral("Long.wav"));
+        play(QStringLiteral("Long.wav"));
         ASSERT_TRUE(FRecorder->recordUntilSound(10000)) << "the first cue was not heard";
         ASSERT_TRUE(FRecorder->recordSeconds(0.2));
 
         SoundsEnabled = c.enabled;
-        PlayWav(player(), QString::fromLatin1(c.file));
+        play(QString::fromLatin1(c.file));
         ASSERT_TRUE(FRecorder->recordSeconds(3.5));
 
         const auto& samples = FRecorder->samples();
@@ -128,15 +126,15 @@ TEST_F(SoundCues, WithoutSoundServerNothingHappensQuickly) {
     QElapsedTimer timer;
     timer.start();
     for (const char* cue : {"Found.wav", "NotFound.wav", "Found.wav"})
-        PlayWav(player(), QString::fromLatin1(cue));
+        play(QString::fromLatin1(cue));
     EXPECT_LT(timer.elapsed(), 5000); // a sanity bound; it takes milliseconds
 }
 
 TEST_F(SoundCues, SoundServerStartedLaterIsUsedByTheNextCue) {
     SoundsPath = shippedSounds();
-    PlayWav(player(), QStringLiteral("Found.wav")); // no server yet
+    play(QStringLiteral("Found.wav")); // no server yet
     startServer();
-    PlayWav(player(), QStringLiteral("Found.wav"));
+    play(QStringLiteral("Found.wav"));
     EXPECT_TRUE(FRecorder->recordUntilSound(10000)) << "the cue was not heard";
 }
 

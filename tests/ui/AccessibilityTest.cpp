@@ -40,7 +40,7 @@ private:
 class ScreenReader : public ::testing::Test, public UiFixture {
 protected:
     void SetUp() override {
-        SortList = false;
+        Settings.SortList = false;
         WriteDatendatei("Liste.txt", "Liste", {"Müller Hans", "Meier Anna", "Müller Eva"});
         Window = Open("Liste.txt");
         Edit = Child<QLineEdit>(*Window, "LE_Text");

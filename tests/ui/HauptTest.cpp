@@ -369,11 +369,11 @@ TEST_F(HauptWindow, CloseAsksAndWarnsWhenTheSettingsCannotBeSaved) {
         {true, false, {true, false}, {question, warning}, false},
     };
     for (const auto& c : cases) {
-        SettingsPath = Temp.folder() + "settings/";
+        Settings.SettingsPath = Temp.folder() + "settings/";
         auto window = Open("Liste.txt");
-        CloseCheck = c.closeCheck;
+        Settings.CloseCheck = c.closeCheck;
         if (!c.savable) // a file where the settings folder should be
-            SettingsPath = Temp.write("blocker", "x") + "/";
+            Settings.SettingsPath = Temp.write("blocker", "x") + "/";
         Boxes.Shown.clear();
         Boxes.Answers = c.answers;
         window->close();
@@ -383,15 +383,15 @@ TEST_F(HauptWindow, CloseAsksAndWarnsWhenTheSettingsCannotBeSaved) {
         EXPECT_EQ(QFileInfo::exists(Temp.folder() + "settings/Kelvaro.ini"), c.closed && c.savable);
         QFile::remove(Temp.folder() + "settings/Kelvaro.ini");
         QFile::remove(Temp.folder() + "blocker");
-        CloseCheck = false;
-        SettingsPath = Temp.folder() + "settings/";
+        Settings.CloseCheck = false;
+        Settings.SettingsPath = Temp.folder() + "settings/";
     }
 }
 
 TEST_F(HauptWindow, CloseRequestClosesWithoutTheQuestionAndSaves) {
     WriteDatendatei("Liste.txt", "Liste", SixEntries);
     auto window = Open("Liste.txt");
-    CloseCheck = true;
+    Settings.CloseCheck = true;
     EXPECT_TRUE(window->Send(WM_PROGRAMCLOSE));
     EXPECT_TRUE(Boxes.Shown.isEmpty());
     EXPECT_FALSE(window->isVisible());
@@ -399,16 +399,16 @@ TEST_F(HauptWindow, CloseRequestClosesWithoutTheQuestionAndSaves) {
 }
 
 TEST_F(HauptWindow, MakesTheSettingsFolderAndRemovesItWhenEmpty) {
-    SettingsPath = Temp.folder() + "a/b/settings/";
+    Settings.SettingsPath = Temp.folder() + "a/b/settings/";
     auto window = Create();
-    EXPECT_TRUE(QDir(SettingsPath).exists());
+    EXPECT_TRUE(QDir(Settings.SettingsPath).exists());
     window.reset();
-    EXPECT_FALSE(QDir(SettingsPath).exists());
+    EXPECT_FALSE(QDir(Settings.SettingsPath).exists());
 
     window = Create();
     Temp.write("a/b/settings/Kelvaro.ini", "[MainForm]\r\n");
     window.reset();
-    EXPECT_TRUE(QDir(SettingsPath).exists()) << "a folder with files stays";
+    EXPECT_TRUE(QDir(Settings.SettingsPath).exists()) << "a folder with files stays";
 }
 
 TEST_F(HauptWindow, NormalWindowFillsTheWorkAreaAndTheUserMaySizeIt) {

@@ -21,7 +21,7 @@ const QStringList Entries = {"Haus am See", "Gartenhaus", "HAUS Nummer", "Baum",
 class LiveSearch : public ::testing::Test, public UiFixture {
 protected:
     void SetUp() override {
-        SortList = false;
+        Settings.SortList = false;
         WriteDatendatei("Liste.txt", "Liste", Entries);
         Window = Open("Liste.txt");
         Edit = Child<QLineEdit>(*Window, "LE_Text");
@@ -155,7 +155,7 @@ TEST_F(LiveSearch, BlanksOnlyKeepTheButtonOffAndEnterBeeps) {
     // A fill asked for by the sort toggle shows every entry, counted as found.
     Window->findChild<QAction*>("MM_E_SortList")->trigger();
     Settle(*Window);
-    EXPECT_TRUE(SortList);
+    EXPECT_TRUE(Settings.SortList);
     EXPECT_EQ(Lines().size(), 6);
     EXPECT_EQ(Status->text(), "Gefunden: 6  |  Datensätze insgesamt: 6");
     EXPECT_TRUE(Player.Played.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(LiveSearch, SortToggleReordersTheList) {
 
 TEST_F(LiveSearch, SoundsSwitchedOffPlayNoCue) {
     Window->findChild<QAction*>("MM_E_SoundsEnabled")->trigger();
-    EXPECT_FALSE(SoundsEnabled);
+    EXPECT_FALSE(Settings.SoundsEnabled);
     Type("haus");
     Enter();
     EXPECT_TRUE(Player.Played.isEmpty());

@@ -26,10 +26,10 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
     {
         auto first = Create();
         ASSERT_TRUE(first->LoadIni());
-        EXPECT_EQ(DatenPath, DataFolder);
+        EXPECT_EQ(Settings.DatenPath, DataFolder);
         EXPECT_EQ(first->MainFont().family(), "Arial");
         EXPECT_EQ(first->MainFont().pointSize(), 12);
-        first->Daten().LoadFiles();
+        first->Daten().LoadFiles(Settings.DatenPath);
         first->show();
         Settle(*first);
         EXPECT_EQ(first->windowTitle(), "Zweite.txt - Kelvaro V1.0");
@@ -63,11 +63,11 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
     ResetSettings();
     auto second = Create();
     ASSERT_TRUE(second->LoadIni());
-    EXPECT_FALSE(SortList);
-    EXPECT_FALSE(SoundsEnabled);
-    EXPECT_TRUE(CloseCheck);
-    EXPECT_EQ(DatenPath, DataFolder);
-    EXPECT_EQ(DatendateiName, "Zweite.txt");
+    EXPECT_FALSE(Settings.SortList);
+    EXPECT_FALSE(Settings.SoundsEnabled);
+    EXPECT_TRUE(Settings.CloseCheck);
+    EXPECT_EQ(Settings.DatenPath, DataFolder);
+    EXPECT_EQ(Settings.DatendateiName, "Zweite.txt");
     EXPECT_EQ(second->MainFont().family(), "DejaVu Serif");
     EXPECT_EQ(second->MainFont().pointSize(), 15);
     EXPECT_TRUE(second->MainFont().bold());
@@ -84,11 +84,11 @@ TEST_F(SettingsRoundTrip, AnUnreadableSettingsFileChangesNothing) {
     // A folder in the settings file's place exists but cannot be read as a file, for
     // root too.
     QDir().mkpath(Temp.folder() + "settings/Kelvaro.ini");
-    SortList = false;
+    Settings.SortList = false;
     auto window = Create();
     EXPECT_FALSE(window->LoadIni());
-    EXPECT_FALSE(SortList);
-    EXPECT_EQ(DatenPath, DataFolder);
+    EXPECT_FALSE(Settings.SortList);
+    EXPECT_EQ(Settings.DatenPath, DataFolder);
     EXPECT_FALSE(window->SaveIni());
 
     // Closing then warns and, answered with No, keeps the window open.

@@ -1,6 +1,5 @@
 #include "UiTestSupport.h"
 
-#include "data/PathsC.h"
 #include "data/SettingsC.h"
 
 #include <QAccessible>
@@ -42,21 +41,26 @@ UiFixture::UiFixture()
           list.push_back(std::make_unique<RecordingDriver>(Said));
           return list;
       }) {
-    ResetSettings();
-    SettingsPath = Temp.folder() + "settings/";
-    SoundsPath = Temp.folder() + "sounds/";
+    Settings.SettingsPath = Temp.folder() + "settings/";
+    Settings.SoundsPath = Temp.folder() + "sounds/";
     DataFolder = Temp.folder() + "daten/";
     QDir().mkpath(DataFolder);
-    DatenPath = DataFolder;
+    Settings.DatenPath = DataFolder;
     // PlayWav only starts cues whose files exist.
     Temp.write("sounds/Found.wav", "RIFF");
     Temp.write("sounds/NotFound.wav", "RIFF");
     // A window closes without its question unless a test wants it.
-    CloseCheck = false;
+    Settings.CloseCheck = false;
 }
 
-UiFixture::~UiFixture() {
-    ResetSettings();
+UiFixture::~UiFixture() = default;
+
+void UiFixture::ResetSettings() {
+    // What the settings file holds goes back to its start values; the folders stay.
+    TSettings fresh;
+    fresh.SettingsPath = Settings.SettingsPath;
+    fresh.SoundsPath = Settings.SoundsPath;
+    Settings = fresh;
 }
 
 void UiFixture::WriteDatendatei(const QString& AName, const QString& ATitel,
@@ -68,11 +72,11 @@ void UiFixture::WriteDatendatei(const QString& AName, const QString& ATitel,
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Create() {
-    return std::make_unique<TForm1_LF>(&Tolk, &Player, &Boxes);
+    return std::make_unique<TForm1_LF>(Settings, &Tolk, &Player, &Boxes);
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Open(const QString& ACurrent) {
-    DatendateiName = ACurrent;
+    Settings.DatendateiName = ACurrent;
     auto window = Create();
     window->Daten().LoadFiles(DataFolder);
     window->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/ScreenReaderDriver.h"
 #include "speech/TolkSRD.h"
@@ -80,6 +81,10 @@ public:
     std::unique_ptr<Kelvaro::TForm1_LF> Open(const QString& ACurrent);
     std::unique_ptr<Kelvaro::TForm1_LF> Create();
 
+    // Puts what the settings file holds back to its start values; the folders stay.
+    void ResetSettings();
+
+    Kelvaro::TSettings Settings;
     TempDir Temp;
     QString DataFolder;
     RecordingPlayer Player;
