@@ -33,21 +33,7 @@ namespace {
 
 const QString Caption = QString::fromUtf16(ProgramCaption);
 
-QColor ColorFromBgr(std::int32_t value, const QColor& systemColor) {
-    // Negative values name system colours; the platform's own colour stands in for them.
-    if (value < 0)
-        return systemColor;
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 } // namespace
-
-QString GermanShortcutText(const QKeySequence& AKeys) {
-    QString text = AKeys.toString(QKeySequence::PortableText);
-    text.replace(QLatin1String("Ctrl+"), QLatin1String("Strg+"));
-    text.replace(QLatin1String("Shift+"), QLatin1String("Umsch+"));
-    return text;
-}
 
 // ---- Creation ----
 
@@ -261,20 +247,8 @@ void TForm1_LF::SetTitelText(const QString& ATitel) {
 }
 
 void TForm1_LF::UpdateKeyHints() {
-    QStringList pieces;
-    if (FDaten->Datendatei().Count() > 0) {
-        pieces << QStringLiteral("F3/%1=Suchfeld")
-                      .arg(GermanShortcutText(FMenus.MM_K_GoSuchfeld->shortcut()));
-        if (C.Model->Count() > 0)
-            pieces << QStringLiteral("F4/%1=Ergebnisse")
-                          .arg(GermanShortcutText(FMenus.MM_K_GoListe->shortcut()));
-    } else {
-        pieces << QStringLiteral("F8/%1=Datendatei/-ordner")
-                      .arg(GermanShortcutText(FMenus.MM_K_Datendatei->shortcut()));
-    }
-    pieces
-        << QStringLiteral("F5/%1=Notizen").arg(GermanShortcutText(FMenus.MM_K_Notizen->shortcut()));
-    const QString hints = pieces.join(QStringLiteral("; "));
+    const QString hints =
+        KeyHintsText(FMenus, FDaten->Datendatei().Count() > 0, C.Model->Count() > 0);
     if (C.StatusPanel->text() != hints) {
         C.StatusPanel->setText(hints);
         statusBar()->setAccessibleDescription(hints);

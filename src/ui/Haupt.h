@@ -32,9 +32,6 @@ class TStaticText;
 class TWorkAreaPlacement;
 class TTolkSRD;
 
-// The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".
-QString GermanShortcutText(const QKeySequence& AKeys);
-
 // The main window: title, status, search field, result list and the three buttons,
 // with the menus. It owns the data folder (Daten), the screen reader front (unless one
 // is handed in), the window font and colours and the current search thread.

@@ -25,6 +25,12 @@ template <class T> T* make(QWidget* AParent, const char* AName) {
 
 } // namespace
 
+QColor ColorFromBgr(std::int32_t AValue, const QColor& ASystemColor) {
+    if (AValue < 0)
+        return ASystemColor;
+    return QColor(AValue & 0xFF, (AValue >> 8) & 0xFF, (AValue >> 16) & 0xFF);
+}
+
 THauptControls CreateHauptControls(QMainWindow* AWindow) {
     THauptControls c;
     c.Client = make<QWidget>(AWindow, "ClientArea");

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <cstdint>
+
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -38,6 +40,10 @@ struct THauptControls {
 // Creates the controls with their object names, fixed properties and tab order; the
 // captions come later.
 THauptControls CreateHauptControls(QMainWindow* AWindow);
+
+// A colour as the settings file stores it ($00BBGGRR), or, for a negative value (a system
+// colour), the platform's own ASystemColor.
+QColor ColorFromBgr(std::int32_t AValue, const QColor& ASystemColor);
 
 // Gives the controls the window's font and colours, then places them.
 void ApplyHauptFontAndColors(const THauptControls& C, const QFont& AFont, const QColor& AFontColor,

@@ -138,6 +138,27 @@ THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner) {
     return m;
 }
 
+QString GermanShortcutText(const QKeySequence& AKeys) {
+    QString text = AKeys.toString(QKeySequence::PortableText);
+    text.replace(QLatin1String("Ctrl+"), QLatin1String("Strg+"));
+    text.replace(QLatin1String("Shift+"), QLatin1String("Umsch+"));
+    return text;
+}
+
+QString KeyHintsText(const THauptMenus& AMenus, bool AHasEntries, bool AHasLines) {
+    const auto keys = [](const QAction* action) { return GermanShortcutText(action->shortcut()); };
+    QStringList pieces;
+    if (AHasEntries) {
+        pieces << QStringLiteral("F3/%1=Suchfeld").arg(keys(AMenus.MM_K_GoSuchfeld));
+        if (AHasLines)
+            pieces << QStringLiteral("F4/%1=Ergebnisse").arg(keys(AMenus.MM_K_GoListe));
+    } else {
+        pieces << QStringLiteral("F8/%1=Datendatei/-ordner").arg(keys(AMenus.MM_K_Datendatei));
+    }
+    pieces << QStringLiteral("F5/%1=Notizen").arg(keys(AMenus.MM_K_Notizen));
+    return pieces.join(QStringLiteral("; "));
+}
+
 TMenuEnabling::TMenuEnabling(QWidget* AWindow) : QObject(AWindow), FWindow(AWindow) {
     qApp->installEventFilter(this);
 }

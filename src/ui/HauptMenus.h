@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <utility>
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -66,6 +68,14 @@ struct THauptMenus {
 // Builds the main menu into ABar and the popup menus, owned by AOwner. An item's tag is
 // its data(); every item starts disabled until a command serves it.
 THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner);
+
+// The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".
+QString GermanShortcutText(const QKeySequence& AKeys);
+
+// The key hints of the status bar, naming the shortcuts the menu items have now: where
+// to search and where the results are when the data file has entries (the results only
+// when the list shows lines), else where to choose a data file; the notes always.
+QString KeyHintsText(const THauptMenus& AMenus, bool AHasEntries, bool AHasLines);
 
 // The enabling steps of menus: a menu's step runs when the menu opens and before the
 // shortcut of one of its items is dispatched, so a shortcut of an item the step disables
