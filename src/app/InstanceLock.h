@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileDescriptor.h"
 #include "data/PathsC.h"
 
 #include <QString>
@@ -24,12 +25,12 @@ public:
     // This object holds the lock. Neither flag is set when the lock could not be
     // made at all (no usable runtime folder); the program then runs as the first
     // instance without a lock.
-    bool Held() const { return FFd >= 0; }
+    bool Held() const { return FFd.ok(); }
     // Gives the lock back early.
     void Close();
 
 private:
-    int FFd = -1;
+    TFileDescriptor FFd;
     bool FAlreadyExisted = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/InstanceLock.h"
 
 #include "app/RuntimeDir.h"
+#include "data/FileDescriptor.h"
 
 #include <QFile>
 
@@ -18,16 +19,15 @@ TInstanceLock::TInstanceLock(const QString& AName) {
     if (runtime.isEmpty())
         return;
     // Close-on-exec: a program we start must not keep our lock alive after we end.
-    const int fd = ::open(QFile::encodeName(runtime + AName).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    TFileDescriptor fd(::open(QFile::encodeName(runtime + AName).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.ok())
         return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        FFd = fd;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        FFd = std::move(fd);
         return;
     }
     FAlreadyExisted = errno == EWOULDBLOCK;
-    ::close(fd);
 }
 
 TInstanceLock::~TInstanceLock() {
@@ -35,11 +35,8 @@ TInstanceLock::~TInstanceLock() {
 }
 
 void TInstanceLock::Close() {
-    if (FFd >= 0) {
-        // The file stays: removing it could let two starts lock two different files.
-        ::close(FFd);
-        FFd = -1;
-    }
+    // The file stays: removing it could let two starts lock two different files.
+    FFd.close();
 }
 
 } // namespace Kelvaro

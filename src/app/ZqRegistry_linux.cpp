@@ -1,4 +1,5 @@
 #include "app/ZqRegistry.h"
+#include "data/FileDescriptor.h"
 
 #include "app/RuntimeDir.h"
 
@@ -52,25 +53,15 @@ TTake takeValue(const QString& folder, const QString& name, QString& field) {
         return errno == ENOENT ? TTake::Absent : TTake::Error;
     if (!S_ISREG(st.st_mode))
         return TTake::Error; // not a value we can read as text
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? TTake::Absent : TTake::Error;
     QByteArray bytes;
-    char buffer[4096];
-    bool failed = false;
-    while (bytes.size() < MaxValueBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            failed = true;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
+    {
+        const TFileDescriptor fd(
+            ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd.ok())
+            return errno == ENOENT ? TTake::Absent : TTake::Error;
+        if (!ReadAll(fd.get(), MaxValueBytes, bytes))
+            return TTake::Error;
     }
-    ::close(fd);
-    if (failed)
-        return TTake::Error;
     field = QString::fromUtf8(bytes);
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return TTake::Error;

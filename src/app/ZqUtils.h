@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FileDescriptor.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -47,7 +49,7 @@ public:
     void Withdraw();
 
 private:
-    int FFd = -1; // the published file, locked while open
+    TFileDescriptor FFd; // the published file, locked while open
     QString FPath;
 };
 

@@ -1,6 +1,7 @@
 #include "app/ZqUtils.h"
 
 #include "app/RuntimeDir.h"
+#include "data/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,46 +102,6 @@ QString captionFolder() {
     return runtime.isEmpty() ? QString() : runtime + QStringLiteral("kelvaro-windows");
 }
 
-// Closes a file descriptor when it goes out of scope.
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    ~TFd() {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int release() { return std::exchange(Fd, -1); }
-};
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-QByteArray readAll(int fd, qsizetype limit) {
-    QByteArray bytes;
-    char buffer[4096];
-    while (bytes.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    return bytes;
-}
-
 struct TCaptionEntry {
     struct timespec Modified {};
     QString Name;
@@ -168,28 +129,25 @@ bool TCaptionPublisher::Publish(const QString& ACaption) {
     // place, so a reader never sees a half-written caption or an unlocked file.
     const QString temp = QStringLiteral("%1/.%2.new").arg(folder, FPath.section(u'/', -1));
     const QByteArray tempName = QFile::encodeName(temp);
-    TFd fd(
+    TFileDescriptor fd(
         ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.Fd < 0)
+    if (!fd.ok())
         return false;
-    if (::flock(fd.Fd, LOCK_EX) != 0 || !writeAll(fd.Fd, ACaption.toUtf8()) ||
+    if (::flock(fd.get(), LOCK_EX) != 0 || !WriteAll(fd.get(), ACaption.toUtf8()) ||
         ::rename(tempName.constData(), QFile::encodeName(FPath).constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
     }
-    if (FFd >= 0)
-        ::close(FFd); // its file has just been replaced
-    FFd = fd.release();
+    FFd = std::move(fd); // the file of the one before has just been replaced
     return true;
 }
 
 void TCaptionPublisher::Withdraw() {
-    if (FFd < 0)
+    if (!FFd.ok())
         return;
     // Removed while still locked, so that no reader takes it for a live caption.
     ::unlink(QFile::encodeName(FPath).constData());
-    ::close(FFd);
-    FFd = -1;
+    FFd.close();
 }
 
 std::optional<TFoundWindow> FindWindowByTitle(const QString& AText) {
@@ -200,18 +158,21 @@ std::optional<TFoundWindow> FindWindowByTitle(const QString& AText) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
     for (const QString& name : names) {
         const QByteArray path = QFile::encodeName(folder + u'/' + name);
-        TFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        TFileDescriptor fd(
+            ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat st {};
-        if (fd.Fd < 0 || ::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         // A caption whose lock we can take has no living owner.
-        if (::flock(fd.Fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
             continue;
         TCaptionEntry entry;
         entry.Modified = st.st_mtim;
         entry.Name = name;
         entry.Window.Pid = name.section(u'-', 0, 0).toLongLong();
-        entry.Window.Caption = QString::fromUtf8(readAll(fd.Fd, 64 * 1024));
+        QByteArray caption;
+        ReadAll(fd.get(), 64 * 1024, caption);
+        entry.Window.Caption = QString::fromUtf8(caption);
         live.push_back(std::move(entry));
     }
     // The most recently changed caption comes first, as the most recently activated

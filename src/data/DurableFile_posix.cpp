@@ -1,5 +1,7 @@
 #include "data/DurableFile.h"
 
+#include "data/FileDescriptor.h"
+
 #include "data/TextCodec.h"
 
 #include <QRandomGenerator>
@@ -31,50 +33,6 @@ void TRetryPolicy::pause() const {
 namespace DurableFile {
 namespace {
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd) : FFd(fd) {}
-    ~Fd() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            close();
-            FFd = std::exchange(other.FFd, -1);
-        }
-        return *this;
-    }
-    int get() const { return FFd; }
-    bool ok() const { return FFd >= 0; }
-    // Closing can report a failed write-back; the caller must hear of it.
-    bool close() {
-        const int fd = FFd;
-        FFd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int FFd;
-};
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The folder part of a path, with its trailing "/"; the current folder for a bare name.
 QString folderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -84,7 +42,7 @@ QString folderOf(const QString& path) {
 // A new directory entry is durable only when its folder is flushed too.
 void syncFolderOf(const QString& path) {
     const QByteArray folder = NativePath(folderOf(path));
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok())
         ::fsync(dir.get());
 }
@@ -140,8 +98,8 @@ public:
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
             FPath = folder + u'.' + name + QStringLiteral(".tmp-") +
                     QString::number(QRandomGenerator::global()->generate(), 16);
-            FFd = Fd(::open(NativePath(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            mode));
+            FFd = TFileDescriptor(::open(NativePath(FPath).constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (!FFd.ok() && errno != EEXIST)
                 break;
         }
@@ -154,7 +112,7 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    Fd& fd() { return FFd; }
+    TFileDescriptor& fd() { return FFd; }
     bool renameTo(const QString& target) {
         FRenamed = ::rename(NativePath(FPath).constData(), NativePath(target).constData()) == 0;
         return FRenamed;
@@ -162,7 +120,7 @@ public:
 
 private:
     QString FPath;
-    Fd FFd{-1};
+    TFileDescriptor FFd{-1};
     bool FRenamed = false;
 };
 
@@ -261,7 +219,7 @@ QString ChangeExtension(const QString& path, const QString& extension) {
 }
 
 bool CopyFile(const QString& from, const QString& to) {
-    Fd in(::open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor in(::open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok())
         return false;
     struct stat st {};
@@ -269,7 +227,8 @@ bool CopyFile(const QString& from, const QString& to) {
         return false;
     const bool existed = Exists(to);
     // Opened private first: an older copy may be more open than the file is now.
-    Fd out(::open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    TFileDescriptor out(
+        ::open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.ok() || !takeMode(out.get(), st.st_mode & 07777))
         return false;
     std::vector<char> buffer(1 << 20);
@@ -282,7 +241,7 @@ bool CopyFile(const QString& from, const QString& to) {
         }
         if (n == 0)
             break;
-        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
+        if (!WriteAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
             return false;
     }
     if (::fsync(out.get()) != 0 || !out.close())
@@ -319,7 +278,7 @@ bool ReplaceFile(const QString& path, const FileWriter& writer) {
         }
     }
     const bool written =
-        writer([fd](std::string_view bytes) { return writeAll(fd, bytes.data(), bytes.size()); });
+        writer([fd](std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); });
     if (!written || ::fsync(fd) != 0 || !temp.fd().close() || !temp.renameTo(target))
         return false;
     syncFolderOf(target);
@@ -337,7 +296,7 @@ std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxB
     // forever, should one take the file's place meanwhile.
     if (!IsFile(path))
         return std::nullopt;
-    Fd in(::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor in(::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > maxBytes)
