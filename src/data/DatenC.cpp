@@ -1,5 +1,6 @@
 #include "data/DatenC.h"
 
+#include "data/FolderListing.h"
 #include "data/NotizenC.h"
 
 #include <QCollator>
@@ -8,18 +9,11 @@
 
 #include <algorithm>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 namespace Kelvaro {
 namespace {
 
 char16_t foldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? c + 32 : c;
-}
-
-bool endsWithTxt(const QString& name) {
-    return name.size() >= 4 && SameFileName(QStringView(name).right(4), u".txt");
 }
 
 } // namespace
@@ -65,31 +59,7 @@ void TDaten::SetRetryPolicy(std::shared_ptr<const TRetryPolicy> APolicy) {
 }
 
 bool TDaten::listDataFiles(QStringList& names) const {
-    // Listed by hand rather than with QDir: QDir cannot tell a folder it may not open
-    // from an empty one, and a folder that cannot be opened simply yields no files.
-    if (FPath.isEmpty())
-        return false;
-    struct stat st {};
-    const QByteArray folder = DurableFile::NativePath(FPath);
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = DurableFile::PathFromNative(QByteArray(entry->d_name));
-        if (!endsWithTxt(name))
-            continue;
-        // Only what lies directly in the folder; a folder named "x.txt" is no data file.
-        // An entry that vanishes before it is loaded is still listed: loading it then
-        // reports it as missing.
-        const QByteArray full = DurableFile::NativePath(FPath + name);
-        if (::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode)
-                                               : ::lstat(full.constData(), &st) == 0)
-            names.append(name);
-    }
-    ::closedir(dir);
-    return true;
+    return ListTextFiles(FPath, names);
 }
 
 std::unique_ptr<TDatendatei> TDaten::loadOne(const QString& path) {
