@@ -1,26 +1,11 @@
 #include "app/StartPaths.h"
 
 #include "app/ZqUtils.h"
+#include "data/DatenHelperC.h"
 #include "data/PathsC.h"
 
 namespace Kelvaro {
 namespace {
-
-// Only A to Z fold, as file names of the program are compared.
-bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x += 32;
-        if (y >= u'A' && y <= u'Z')
-            y += 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // "kelvaro-mobil" gives "kelvaro-mobil.desktop"; "tool.bin" gives "tool.desktop".
 QString linkFileName(const QString& programFile) {
@@ -43,7 +28,7 @@ TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnviron
     const QString programFile = AProgramPath.mid(slash + 1);
 
     TStartPaths paths;
-    if (equalsIgnoringAsciiCase(programFile, InstalledProgramName)) {
+    if (SameFileName(programFile, InstalledProgramName)) {
         const QString appData = GetSpecialFolderPath(CSIDL_APPDATA, AEnv);
         // Without a known configuration folder the settings stay beside the program
         // rather than in a folder relative to wherever the program was started.

@@ -76,9 +76,4 @@ private:
     std::shared_ptr<const TRetryPolicy> FRetry;
 };
 
-// The file name part of a path: the text after the last "/".
-QString FileNamePart(const QString& APath);
-// Equal when equal after folding only A to Z; other letters must match exactly.
-bool SameFileName(QStringView a, QStringView b);
-
 } // namespace Kelvaro

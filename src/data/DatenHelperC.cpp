@@ -11,6 +11,27 @@ QString TrimText(const QString& S) {
     return (b == 0 && e == S.size()) ? S : S.mid(b, e - b);
 }
 
+namespace {
+
+char16_t foldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+}
+
+} // namespace
+
+QString FileNamePart(const QString& APath) {
+    return APath.mid(APath.lastIndexOf(u'/') + 1);
+}
+
+bool SameFileName(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
+            return false;
+    return true;
+}
+
 void TDatensatz::Clear() {
     Index = -1;
     TextCaseSensitive.clear();

@@ -29,6 +29,12 @@ struct TDatensatz {
 // Removes every leading and trailing character with a code of U+0020 or below.
 QString TrimText(const QString& S);
 
+// The file name part of a path: the text after the last "/".
+QString FileNamePart(const QString& APath);
+// File names are equal when equal after folding only A to Z; other letters must match
+// exactly.
+bool SameFileName(QStringView a, QStringView b);
+
 // An entry array handed out by a data file: a shared, read-only view of its entries in
 // one order. It never changes after it was handed out; a change of the data file makes
 // new arrays that share the unchanged texts.
