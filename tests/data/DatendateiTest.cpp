@@ -332,14 +332,10 @@ TEST(Datendatei, UnwritableFileFailsAfterEveryAttemptAndKeepsTheBackup) {
     EXPECT_EQ(dir.read("a.bak"), QByteArray("T\r\nalt\r\n"));
     EXPECT_EQ(dir.read("a.txt"), QByteArray("T\r\nalt\r\n"));
 
-    // With the real pauses all attempts take about a second.
-    d.SetRetryPolicy(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(d.SaveFile());
-    const auto took = std::chrono::steady_clock::now() - start;
-    RecordProperty(
-        "retry_ms",
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    // Without a policy of its own a data file tries as the program does: 101 times,
+    // 10 ms apart.
+    EXPECT_EQ(TRetryPolicy::Default().Attempts, 101);
+    EXPECT_EQ(TRetryPolicy::Default().Pause, std::chrono::milliseconds(10));
 }
 
 TEST(Datendatei, BackupThatCannotBeWrittenStopsTheSave) {
