@@ -96,6 +96,12 @@ class Scenario:
             self.failures.append(name)
         return heard
 
+    def check(self, name, ok, detail):
+        """A step that is no key: its result and what was seen."""
+        self.report.append((name, ok, [(0, detail)]))
+        if not ok:
+            self.failures.append(name)
+
     def print_report(self):
         for name, ok, heard in self.report:
             print('%s %s' % ('ok  ' if ok else 'FAIL', name))
@@ -128,10 +134,8 @@ def run(kelvaro, workdir):
             raise SessionError('Kelvaro showed no window')
         said = session.wait_said(mark, lambda t: any('Telefonliste' in x for x in t), 60)
         session.wait_quiet(1.0)
-        scenario.report.append(('start: window and title', bool(said),
-                                [(u.when - mark, u.text) for u in session.said_since(mark)]))
-        if not said:
-            scenario.failures.append('start')
+        scenario.check('start: window and title', bool(said),
+                       ' / '.join(u.text for u in session.said_since(mark)))
 
         scenario.step('F3 goes to the empty search field', ['F3'], ['Finde:'])
         scenario.step('several hits: list, count and first entry, once',
@@ -188,39 +192,30 @@ def frame_on_screen(session, window):
 def check_window_state(session, scenario):
     """For users who look at the screen as well: the maximised window stays maximised
     over a restart, and a normal one has its title bar on the screen."""
-    app = session.app
-    session.key('alt+F4')
-    app.wait(20)
-    state = ini_window_state(session)
-    scenario.report.append(('maximised window saved as maximised', state == '2',
-                            [(0, 'WindowState=%s' % state)]))
-    if state != '2':
-        scenario.failures.append('maximised state')
+    def close_and_read_state():
+        session.key('alt+F4')
+        session.app.wait(20)
+        return ini_window_state(session)
+
+    state = close_and_read_state()
+    scenario.check('maximised window saved as maximised', state == '2',
+                   'WindowState=%s' % state)
 
     ini = os.path.join(session.env['XDG_CONFIG_HOME'], 'Kelvaro', 'Kelvaro.ini')
     with open(ini, encoding='cp1252') as f:
         text = f.read().replace('WindowState=2', 'WindowState=0')
     with open(ini, 'w', encoding='cp1252', newline='') as f:
         f.write(text)
-    app = session.start_app([session.app.args[0]])
+    session.start_app([session.app.args[0]])
     window = session.window_id('Kelvaro V1.0')
-    on_screen = False
-    frame = None
+    on_screen, frame = False, None
     if window:
-        on_screen, frame = wait_until(lambda: frame_on_screen(session, window)[0] and
-                                      frame_on_screen(session, window), 10) or \
-            (False, frame_on_screen(session, window)[1])
-    scenario.report.append(('normal window: title bar on the screen', on_screen,
-                            [(0, 'frame %s' % (frame,))]))
-    if not on_screen:
-        scenario.failures.append('normal window')
-    session.key('alt+F4')
-    app.wait(20)
-    state = ini_window_state(session)
-    scenario.report.append(('normal window saved as normal', state == '0',
-                            [(0, 'WindowState=%s' % state)]))
-    if state != '0':
-        scenario.failures.append('normal state')
+        # The window manager frames the window a moment after it appears.
+        wait_until(lambda: frame_on_screen(session, window)[0], 10)
+        on_screen, frame = frame_on_screen(session, window)
+    scenario.check('normal window: title bar on the screen', on_screen, 'frame %s' % (frame,))
+    state = close_and_read_state()
+    scenario.check('normal window saved as normal', state == '0', 'WindowState=%s' % state)
 
 
 def main():
