@@ -233,7 +233,7 @@ void TForm1_LF::ShowDatendatei(int AIndex, bool AClearUndo) {
     if (AClearUndo)
         FDaten->ClearUndo();
     C.LE_Text->setReadOnly(datei.Count() == 0);
-    C.Btn_Suche->setEnabled(!TrimText(C.LE_Text->text()).isEmpty() && !C.LE_Text->isReadOnly());
+    FLiveSearch->EnableSearchButton();
     SetTitelText(datei.Titel());
     UpdateStatus();
 }

@@ -77,12 +77,14 @@ public:
     void SearchClicked(bool AShift);
 
     bool IsShiftPressed() const { return FIsShiftPressed; }
+    // The search button works exactly when the field holds more than blanks and the
+    // data file has entries.
+    void EnableSearchButton();
 
 private:
     void Fill();
     void FillHits(TIndexList AHits, TFillFocus AFocus);
     void FillAll(TFillFocus AFocus);
-    void EnableSearchButton();
 
     const TSettings& FSettings;
     TDaten& FDaten;
