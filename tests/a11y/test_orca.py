@@ -22,12 +22,13 @@ from orca_session import OrcaSession, SessionError, wait_until  # noqa: E402
 
 ENTRY_COUNT = 200000
 # Besides the generated entries; every entry holds the word "Telefon", so that searching for
-# it finds all of them.
+# it finds all of them. What the test types is plain ASCII: xdotool types other characters
+# by remapping a key for a moment, which loses keys on a busy machine.
 SPECIAL = [
-    'Müller Hans Telefon 0711 123',
+    'Lindner Hans Telefon 0711 123',
     'Meier Anna Telefon 0711 555',
     'Schulz Otto Telefon 089 42',
-    'Müller Eva Telefon 030 77',
+    'Lindner Eva Telefon 030 77',
 ]
 NAMES = ['Bauer', 'Becker', 'Fischer', 'Hoffmann', 'Klein', 'Koch', 'Richter', 'Schäfer',
          'Schmidt', 'Wagner', 'Weber', 'Wolf']
@@ -139,26 +140,26 @@ def run(kelvaro, workdir):
 
         scenario.step('F3 goes to the empty search field', ['F3'], ['Finde:'])
         scenario.step('several hits: list, count and first entry, once',
-                      ['type:müller', 'Return'],
-                      ['Ergebnisse', 'Tabelle mit 2 Zeilen', 'Müller Hans Telefon 0711 123'],
-                      forbidden_twice=['Tabelle mit', 'Müller Hans'])
-        scenario.step('Down speaks the next entry', ['Down'], ['Müller Eva Telefon 030 77'])
-        scenario.step('F3 reads the whole search text', ['F3'], ['Finde:', 'müller ausgewählt'])
+                      ['type:lindner', 'Return'],
+                      ['Ergebnisse', 'Tabelle mit 2 Zeilen', 'Lindner Hans Telefon 0711 123'],
+                      forbidden_twice=['Tabelle mit', 'Lindner Hans'])
+        scenario.step('Down speaks the next entry', ['Down'], ['Lindner Eva Telefon 030 77'])
+        scenario.step('F3 reads the whole search text', ['F3'], ['Finde:', 'lindner ausgewählt'])
         scenario.step('F4 after F3 speaks the current entry', ['F4'],
-                      ['Ergebnisse', 'Müller Eva Telefon 030 77'])
+                      ['Ergebnisse', 'Lindner Eva Telefon 030 77'])
         scenario.step('Tab from the search field into the list speaks the current entry',
-                      ['F3', 'Tab', 'Tab'], ['Ergebnisse', 'Müller Eva Telefon 030 77'])
+                      ['F3', 'Tab', 'Tab'], ['Ergebnisse', 'Lindner Eva Telefon 030 77'])
         scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
                       ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
         scenario.step('200,000 hits: count and first entry',
                       ['F3', 'type:telefon', 'Return'],
-                      ['Ergebnisse', 'Tabelle mit 200000 Zeilen', 'Müller Hans Telefon 0711 123'])
+                      ['Ergebnisse', 'Tabelle mit 200000 Zeilen', 'Lindner Hans Telefon 0711 123'])
         scenario.step('typing is spoken while the large list is shown', ['F3', 'type:q'],
                       ['q'])
         scenario.step('F4 into the large list speaks its current entry', ['F4'],
-                      ['Ergebnisse', 'Müller Hans Telefon 0711 123'])
+                      ['Ergebnisse', 'Lindner Hans Telefon 0711 123'])
         check_window_state(session, scenario)
     finally:
         scenario.print_report()
