@@ -3,9 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVariant>
 
 namespace Kelvaro {
 namespace {
@@ -26,19 +26,21 @@ void installAnsageFactory() {
     (void)installed;
 }
 
-// The accessibility bus's own status: Orca switches "IsEnabled" on when it starts;
-// "ScreenReaderEnabled" is the desktop setting that starts a screen reader.
-bool statusProperty(const QDBusConnection& bus, const QString& AName) {
+// The accessibility bus's own status, asked in one call: Orca switches "IsEnabled" on
+// when it starts; "ScreenReaderEnabled" is the desktop setting that starts a screen reader.
+bool accessibilitySwitchedOn(const QDBusConnection& bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << QStringLiteral("org.a11y.Status") << AName;
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << QStringLiteral("org.a11y.Status");
     // Asking must not start the accessibility bus: without it nobody listens anyway.
     call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
-    return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+    const QVariantMap status = qdbus_cast<QVariantMap>(reply.arguments().first());
+    return status.value(QStringLiteral("IsEnabled")).toBool() ||
+           status.value(QStringLiteral("ScreenReaderEnabled")).toBool();
 }
 
 // The window the user works in: where an announcement must appear to be heard.
@@ -100,8 +102,7 @@ bool TScreenReaderDriverAtspi::IsActive() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    return statusProperty(bus, QStringLiteral("IsEnabled")) ||
-           statusProperty(bus, QStringLiteral("ScreenReaderEnabled"));
+    return accessibilitySwitchedOn(bus);
 }
 
 TScreenReaderDriverList CreateScreenReaderDrivers() {

@@ -23,11 +23,6 @@ TErgebnisListe::TErgebnisListe(QWidget* AParent) : QTableView(AParent) {
     fitRowHeight();
 }
 
-void TErgebnisListe::setModel(QAbstractItemModel* AModel) {
-    QTableView::setModel(AModel);
-    fitRowHeight();
-}
-
 void TErgebnisListe::changeEvent(QEvent* AEvent) {
     QTableView::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange)

@@ -15,8 +15,6 @@ class TErgebnisListe : public QTableView {
 public:
     explicit TErgebnisListe(QWidget* AParent = nullptr);
 
-    void setModel(QAbstractItemModel* AModel) override;
-
 protected:
     void focusInEvent(QFocusEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;

@@ -47,18 +47,12 @@ TLiveSearch::TLiveSearch(const TSettings& ASettings, TDaten& ADaten,
 
 TLiveSearch::~TLiveSearch() {
     TimerFillList->stop();
-    if (SuchThread) {
-        SuchThread->Terminate();
-        SuchThread->WaitFor();
-    }
 }
 
 void TLiveSearch::StartSearch() {
-    if (SuchThread) {
-        SuchThread->Terminate();
-        SuchThread->WaitFor();
-        SuchThread.reset();
-    }
+    // Freeing a search thread stops it and waits for it: the old search is over before
+    // the new one starts.
+    SuchThread.reset();
     FSuchListe = FDaten.Datendatei().GetList(FSettings.SortList);
     SuchThread = std::make_unique<TSuchThread>(TrimText(C.LE_Text->text()), FSuchListe);
 }
