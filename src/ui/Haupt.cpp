@@ -6,6 +6,7 @@
 #include "data/PathsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/EintragCommands.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
 #include "ui/HauptControls.h"
@@ -64,6 +65,8 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
         TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
         TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
         [this] { UpdateKeyHints(); }, this);
+    FEintrag = std::make_unique<TEintragCommands>(Context());
+    ServeEintragCommands();
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
     TimerDatendatei->setInterval(5);
@@ -125,14 +128,30 @@ void TForm1_LF::CreateMenus() {
     }
     FMenuEnabling->SetStep(m.MM_Einstellungen, [this] { MM_EinstellungenClick(); });
 
-    // Space opens the detail view only where the list has the focus.
-    m.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
-    C.LB_Liste->addAction(m.PM_Liste_Detail);
     connect(C.LB_Liste, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         FMenus.PopupMenu_LB_Liste->popup(C.LB_Liste->viewport()->mapToGlobal(pos));
     });
     connect(C.ST_Titel, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(C.ST_Titel->mapToGlobal(pos)); });
+}
+
+void TForm1_LF::ServeEintragCommands() {
+    const THauptMenus& m = FMenus;
+    for (QAction* action :
+         {m.PM_Liste_Detail, m.PM_Liste_Bearbeiten, m.PM_Liste_Neu, m.PM_Liste_Delete}) {
+        connect(action, &QAction::triggered, this,
+                [this, action] { FEintrag->PM_Liste_Clicks(action->data().toInt()); });
+    }
+    connect(m.PM_Titel_Bearbeiten, &QAction::triggered, this,
+            [this] { FEintrag->PM_Titel_BearbeitenClick(); });
+    connect(m.PM_Titel_New, &QAction::triggered, this, [this] { FEintrag->PM_Titel_NewClick(); });
+    FMenuEnabling->SetStep(m.PopupMenu_LB_Liste,
+                           [this] { FEintrag->PopupMenu_LB_ListePopup(FMenus); });
+    FMenuEnabling->SetStep(m.PopupMenu_ST_Titel,
+                           [this] { FEintrag->PopupMenu_ST_TitelPopup(FMenus); });
+    // Space opens the detail view only where the list has the focus (see the list's keys).
+    m.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
+    C.LB_Liste->addAction(m.PM_Liste_Detail);
 }
 
 void TForm1_LF::CreateShortcuts() {
@@ -232,8 +251,7 @@ void TForm1_LF::ShowDatendatei(int AIndex, bool AClearUndo) {
                           : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
     if (AClearUndo)
         FDaten->ClearUndo();
-    C.LE_Text->setReadOnly(datei.Count() == 0);
-    FLiveSearch->EnableSearchButton();
+    UpdateSearchField();
     SetTitelText(datei.Titel());
     UpdateStatus();
 }
@@ -244,6 +262,11 @@ void TForm1_LF::SetTitelText(const QString& ATitel) {
         C.ST_Titel->setText(text);
         C.ST_Titel->setAccessibleName(text);
     }
+}
+
+void TForm1_LF::UpdateSearchField() {
+    C.LE_Text->setReadOnly(FDaten->Datendatei().Count() == 0);
+    FLiveSearch->EnableSearchButton();
 }
 
 void TForm1_LF::UpdateKeyHints() {
@@ -280,8 +303,41 @@ int TForm1_LF::SelectedRow() const {
     return current.row();
 }
 
+int TForm1_LF::RowCount() const {
+    return C.Model->Count();
+}
+
+QString TForm1_LF::RowText(int ARow) const {
+    return C.Model->Text(ARow);
+}
+
+void TForm1_LF::SelectRow(int ARow) {
+    QItemSelectionModel* selection = C.LB_Liste->selectionModel();
+    if (ARow < 0 || ARow >= C.Model->Count()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = C.Model->index(ARow);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    C.LB_Liste->scrollTo(index);
+}
+
 void TForm1_LF::PatchRow(int ARow, const QString& AText) {
     C.Model->SetText(ARow, AText);
+}
+
+void TForm1_LF::AppendRow(const QString& AText) {
+    C.Model->AppendText(AText);
+}
+
+void TForm1_LF::RemoveRow(int ARow) {
+    C.Model->RemoveLine(ARow);
+}
+
+TDialogLook TForm1_LF::DialogLook() const {
+    return TDialogLook{FMainFont, ColorFromBgr(FFontColor, QPalette().color(QPalette::Text)),
+                       ColorFromBgr(FBackColor, QPalette().color(QPalette::Base))};
 }
 
 TCommandContext TForm1_LF::Context() {
@@ -291,6 +347,18 @@ TCommandContext TForm1_LF::Context() {
 QString TForm1_LF::SelectedText() const {
     const int row = SelectedRow();
     return row < 0 ? QString() : C.Model->Text(row);
+}
+
+void TForm1_LF::PopupForKeyboard(QMenu* AMenu, QWidget* AControl) {
+    QPoint at(0, 0);
+    QWidget* area = AControl;
+    if (AControl == C.LB_Liste) {
+        area = C.LB_Liste->viewport();
+        const QRect current = C.LB_Liste->visualRect(C.LB_Liste->currentIndex());
+        if (current.isValid())
+            at = current.bottomLeft();
+    }
+    AMenu->popup(area->mapToGlobal(at));
 }
 
 // ---- Commands and requests ----
@@ -348,10 +416,33 @@ void TForm1_LF::TimerEditorDlgTimer() {
 
 bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
     switch (AEvent->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
         if (AWatched == C.LE_Text)
-            return FLiveSearch->KeyPress(static_cast<QKeyEvent*>(AEvent));
+            return FLiveSearch->KeyPress(key);
+        const bool menuKey = (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier) ||
+                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && (AWatched == C.LB_Liste || AWatched == C.ST_Titel)) {
+            PopupForKeyboard(AWatched == C.LB_Liste ? FMenus.PopupMenu_LB_Liste
+                                                    : FMenus.PopupMenu_ST_Titel,
+                             static_cast<QWidget*>(AWatched));
+            return true;
+        }
+        if (AWatched == C.LB_Liste &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            FEintrag->ListeEnter();
+            return true;
+        }
+        // The list view takes Space for its selection before the detail item's shortcut
+        // is matched.
+        if (AWatched == C.LB_Liste && key->key() == Qt::Key_Space &&
+            key->modifiers() == Qt::NoModifier) {
+            FEintrag->PopupMenu_LB_ListePopup(FMenus);
+            FMenus.PM_Liste_Detail->trigger();
+            return true;
+        }
         break;
+    }
     case QEvent::FocusIn:
         // The announcements are the controls' accessible names as well: a reader that
         // speaks those on its own (Orca) is not told a second time.

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace Kelvaro {
 
+class TEintragCommands;
 class TErgebnisListe;
 class TErgebnisModel;
 class TMessageBoxes;
@@ -60,19 +61,26 @@ public:
     // field, title and status up to date.
     void ShowDatendatei(int AIndex, bool AClearUndo) override;
     void SetTitelText(const QString& ATitel) override;
-    void UpdateKeyHints();
+    void UpdateKeyHints() override;
+    void UpdateSearchField() override;
     void ApplyFontAndColors();
     void ArrangeControls();
     void CenterOnWorkArea();
 
     // Stops the running search and starts one with the current search text over the
     // current data file's entries.
-    void StartSearch();
-    void UpdateStatus();
+    void StartSearch() override;
+    void UpdateStatus() override;
     // Refills the result list after the current event.
     void RequestFill(TFillFocus AFocus) override;
     int SelectedRow() const override;
+    int RowCount() const override;
+    QString RowText(int ARow) const override;
+    void SelectRow(int ARow) override;
     void PatchRow(int ARow, const QString& AText) override;
+    void AppendRow(const QString& AText) override;
+    void RemoveRow(int ARow) override;
+    TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
 
@@ -97,6 +105,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void ServeEintragCommands();
     void CreateShortcuts();
     void SetCaptions();
     void SetCaption(const QString& ACaption);
@@ -118,6 +127,9 @@ private:
     void MM_E_SortListClick();
 
     QString SelectedText() const;
+    // Opens AMenu for the keyboard (context menu key, Shift+F10) below the current line of
+    // AControl, or at its top left.
+    void PopupForKeyboard(QMenu* AMenu, QWidget* AControl);
 
     TSettings& FSettings;
     std::unique_ptr<TTolkSRD> FOwnTolk;
@@ -127,6 +139,7 @@ private:
     std::unique_ptr<TDaten> FDaten;
     // After FDaten: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;
+    std::unique_ptr<TEintragCommands> FEintrag;
 
     QFont FMainFont;
     std::int32_t FFontColor = 0; // black

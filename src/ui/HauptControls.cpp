@@ -2,6 +2,7 @@
 
 #include "app/ZqUtils.h"
 #include "app/gui/ZqUtilsGui.h"
+#include "ui/DialogLook.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
 #include "ui/HauptLayout.h"
@@ -81,15 +82,7 @@ THauptControls CreateHauptControls(QMainWindow* AWindow) {
 
 void ApplyHauptFontAndColors(const THauptControls& C, const QFont& AFont, const QColor& AFontColor,
                              const QColor& ABack) {
-    auto paint = [&](QWidget* widget) {
-        QPalette palette = widget->palette();
-        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
-            palette.setColor(role, ABack);
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-            palette.setColor(role, AFontColor);
-        widget->setPalette(palette);
-        widget->setFont(AFont);
-    };
+    auto paint = [&](QWidget* widget) { PaintControl(widget, AFont, AFontColor, ABack); };
     for (QLabel* label : std::initializer_list<QLabel*>{C.ST_Titel, C.ST_Status, C.LE_TextLabel,
                                                         C.Lbl_Liste, C.StatusPanel}) {
         label->setAutoFillBackground(true);
@@ -107,16 +100,8 @@ void ApplyHauptFontAndColors(const THauptControls& C, const QFont& AFont, const 
     listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, AFontColor);
     C.LB_Liste->setPalette(listPalette);
 
-    // Buttons take name, size and style of the font; their text colour stays the
-    // platform's.
-    for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close}) {
-        QFont font = button->font();
-        font.setFamily(AFont.family());
-        font.setPointSizeF(AFont.pointSizeF());
-        font.setBold(AFont.bold());
-        font.setItalic(AFont.italic());
-        button->setFont(font);
-    }
+    for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close})
+        ApplyButtonFont(button, AFont);
 
     QFont heading = AFont;
     heading.setPointSizeF(AFont.pointSizeF() + 1);

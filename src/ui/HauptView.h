@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DialogLook.h"
 #include "ui/LiveSearch.h"
 #include "ui/UiServices.h"
 
@@ -26,10 +27,28 @@ public:
     virtual void RequestFill(TFillFocus AFocus) = 0;
     // The selected line of the result list, -1 when none is selected.
     virtual int SelectedRow() const = 0;
+    // The number of lines of the result list, and the text of line ARow.
+    virtual int RowCount() const = 0;
+    virtual QString RowText(int ARow) const = 0;
+    // Makes line ARow the selected and current line (-1: none) and shows it.
+    virtual void SelectRow(int ARow) = 0;
     // Shows AText in line ARow of the result list without refilling it.
     virtual void PatchRow(int ARow, const QString& AText) = 0;
+    // Adds a line at the end of the result list; removes line ARow.
+    virtual void AppendRow(const QString& AText) = 0;
+    virtual void RemoveRow(int ARow) = 0;
     // Shows a title in the title line.
     virtual void SetTitelText(const QString& ATitel) = 0;
+    // The search field takes text exactly when the current data file has entries; the
+    // search button follows.
+    virtual void UpdateSearchField() = 0;
+    // Restarts the search over the current data file's entries.
+    virtual void StartSearch() = 0;
+    // The found and total counts, and the key hints, brought up to date.
+    virtual void UpdateStatus() = 0;
+    virtual void UpdateKeyHints() = 0;
+    // The font and colours the dialogs take over.
+    virtual TDialogLook DialogLook() const = 0;
 };
 
 struct TCommandContext {
@@ -38,6 +57,9 @@ struct TCommandContext {
     TUiServices Services; // speech, sound, message boxes
     QWidget* Owner;       // the window that owns the dialogs and message boxes
     THauptView& View;
+
+    // What a dialog opened now needs.
+    TDialogEnv DialogEnv() const { return TDialogEnv{Owner, View.DialogLook(), Services}; }
 };
 
 } // namespace Kelvaro

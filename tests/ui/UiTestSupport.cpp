@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -105,15 +106,21 @@ bool WaitFor(const std::function<bool()>& ACondition) {
 
 void DriveModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AAct,
                 int ADeadlineMs) {
-    bool acted = false;
+    DriveModals(AOpen, {AAct}, ADeadlineMs);
+}
+
+void DriveModals(const std::function<void()>& AOpen,
+                 const std::vector<std::function<void(QWidget*)>>& AActs, int ADeadlineMs) {
+    std::size_t acted = 0;
+    QPointer<QWidget> last;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (acted || !dialog || !dialog->isVisible())
+        if (acted == AActs.size() || !dialog || !dialog->isVisible() || dialog == last)
             return;
-        acted = true;
-        AAct(dialog);
+        last = dialog;
+        AActs[acted++](dialog);
     });
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -125,7 +132,7 @@ void DriveModal(const std::function<void()>& AOpen, const std::function<void(QWi
     poll.start();
     deadline.start(ADeadlineMs);
     AOpen();
-    EXPECT_TRUE(acted) << "no modal dialog came up";
+    EXPECT_EQ(acted, AActs.size()) << "fewer modal dialogs came up than expected";
 }
 
 int ExpectAccessibleNames(QWidget& AWindow) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Lets failure messages name the case they are about.
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -103,6 +104,10 @@ bool WaitFor(const std::function<bool()>& ACondition);
 // fails and every modal window is closed, so that a failing test never hangs.
 void DriveModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AAct,
                 int ADeadlineMs = 10000);
+// The same for a command that shows several modal dialogs one after the other: AActs[i]
+// acts on the i-th.
+void DriveModals(const std::function<void()>& AOpen,
+                 const std::vector<std::function<void(QWidget*)>>& AActs, int ADeadlineMs = 10000);
 
 // Every visible widget of AWindow the user can tab to has an accessible name and a role
 // that says what it is; returns how many there are.
