@@ -1,11 +1,13 @@
 // The main window on the generated file of a million entries, on the offscreen
-// platform: from Enter to a filled result list, filling the list with every entry, and
-// typing while searches run.
+// platform: from Enter to a filled result list, filling the list with every entry,
+// typing while searches run, and the entry and title commands from the confirmed dialog
+// to the patched list and the finished save.
 #include "BenchSupport.h"
 
 #include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/DetailDlg.h"
 #include "ui/Haupt.h"
 #include "ui/MessageBoxes.h"
 
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +57,14 @@ struct Bench {
         Settings.SettingsPath = Folder->path() + "/settings/";
         const QString data = Folder->path() + "/daten/";
         QDir().mkpath(data);
-        QFile::link(QFileInfo(Kelvaro::Bench::DataFile()).absoluteFilePath(), data + "Million.txt");
+        // A copy: the commands change and save the file (and take their change back).
+        QFile::copy(Kelvaro::Bench::DataFile(), data + "Million.txt");
+        // The title edit sorts the data folder again.
+        for (int i = 0; i < 200; ++i) {
+            QFile other(data + QStringLiteral("Liste%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+            if (other.open(QIODevice::WriteOnly))
+                other.write(QStringLiteral("Liste %1\r\nEintrag\r\n").arg(i).toUtf8());
+        }
         Settings.DatenPath = data;
         Settings.DatendateiName = "Million.txt";
         Settings.CloseCheck = false;
@@ -149,8 +160,72 @@ void BM_TypeTenCharacters(benchmark::State& state) {
     state.counters["slowest_key_ms"] = slowest * 1000;
 }
 
+// Runs the popup command AItem of AMenu (its enabling step first, as when the menu
+// opens). When the command shows a dialog, AText is given and saved; AOpened receives the
+// time from the command to the shown dialog. Returns the time from confirming (or, without
+// a dialog, from the command) to the command's end: patched list and finished save.
+double RunCommand(Bench& b, const char* AMenu, const char* AItem, const QString& AText,
+                  double* AOpened = nullptr) {
+    emit b.Window->findChild<QMenu*>(AMenu)->aboutToShow();
+    QAction* item = b.Window->findChild<QAction*>(AItem);
+    Clock::time_point start = Clock::now();
+    const Clock::time_point asked = start;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDetailDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        if (AOpened)
+            *AOpened = seconds(asked);
+        dialog->findChild<QLineEdit*>("LE_Text")->setText(AText);
+        start = Clock::now();
+        dialog->findChild<QPushButton*>("Button1")->click();
+    });
+    poll.start();
+    item->trigger();
+    return seconds(start);
+}
+
+// Select a line in the middle of the list of every entry, run the command, take it back.
+void BM_EntryCommand(benchmark::State& state, const char* AMenu, const char* AItem) {
+    Bench& b = bench();
+    b.Edit->clear();
+    b.Settle();
+    double opened = 0, slowestOpen = 0;
+    for (auto _ : state) {
+        b.Window->SelectRow(500000);
+        const double took =
+            RunCommand(b, AMenu, AItem,
+                       QStringLiteral("Geänderter Eintrag %1").arg(state.iterations()), &opened);
+        state.SetIterationTime(took);
+        slowestOpen = std::max(slowestOpen, opened);
+        state.PauseTiming();
+        if (!b.Window->Daten().UndoGet())
+            state.SkipWithError("undo failed");
+        b.Window->ShowDatendatei(b.Window->Daten().DatendateiIndex, false);
+        b.Window->RequestFill(TFillFocus::Leave);
+        b.Settle();
+        state.ResumeTiming();
+    }
+    state.counters["dialog_open_ms"] = slowestOpen * 1000;
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_EntryCommand, edit_entry, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EntryCommand, new_entry, "PopupMenu_LB_Liste", "PM_Liste_Neu")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EntryCommand, delete_entry, "PopupMenu_LB_Liste", "PM_Liste_Delete")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EntryCommand, edit_title, "PopupMenu_ST_Titel", "PM_Titel_Bearbeiten")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterToFilledList)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeTenCharacters)->UseManualTime()->Unit(benchmark::kMillisecond);
