@@ -359,6 +359,14 @@ void TForm1_LF::PopupForKeyboard(QMenu* AMenu, QWidget* AControl) {
             at = current.bottomLeft();
     }
     AMenu->popup(area->mapToGlobal(at));
+    // Opened from the keyboard, the menu starts on its first item, which the screen
+    // reader reads.
+    for (QAction* item : AMenu->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            AMenu->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 // ---- Commands and requests ----

@@ -151,6 +151,7 @@ def run(kelvaro, workdir):
                       ['F3', 'Tab', 'Tab'], ['Ergebnisse', 'Lindner Eva Telefon 030 77'])
         scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
+        entry_commands(scenario)
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
                       ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
         scenario.step('200,000 hits: count and first entry',
@@ -165,6 +166,35 @@ def run(kelvaro, workdir):
         scenario.print_report()
         session.stop()
     return scenario.failures, session
+
+
+def entry_commands(scenario):
+    """The entry dialog in each of its uses, from the result list showing Schulz Otto and
+    from the title; the changes leave the file with as many entries as before."""
+    step = scenario.step
+    step('Space shows the entry in full', ['space'],
+         ['Detailansicht des Eintrags', 'Eintrag:', 'Schulz Otto Telefon 089 42'])
+    step('Escape closes the detail view, the entry is spoken again', ['Escape'],
+         ['Schulz Otto Telefon 089 42'])
+    step('Shift+F10 opens the list menu', ['shift+F10'], ['Detailansicht des Eintrags'])
+    step('the edit item', ['Down'], ['Bearbeite Eintrag'])
+    step('the edit dialog speaks its field and text', ['Return'],
+         ['Bearbeite Eintrag', 'Eintrag:', 'Schulz Otto Telefon 089 42'])
+    step('the saved edit is spoken in the list',
+         ['ctrl+a', 'type:Schulz Otto Telefon 089 43', 'Return'],
+         ['Schulz Otto Telefon 089 43'])
+    step('the new entry dialog is empty', ['shift+F10', 'Down', 'Down', 'Return'],
+         ['Neuer Eintrag', 'Eintrag:'])
+    step('the new entry is selected and spoken', ['type:Neumann Ida Telefon 0711 9', 'Return'],
+         ['Neumann Ida Telefon 0711 9'])
+    step('deleting asks first', ['shift+F10', 'Up', 'Return'],
+         ['Soll der Eintrag wirklich gelöscht werden?'])
+    step('after deleting the line before is spoken', ['Return'],
+         ['Schulz Otto Telefon 089 43'])
+    step('the title menu', ['F2', 'shift+F10'], ['Bearbeite Titel'])
+    step('the title dialog speaks its field and the title', ['Return'],
+         ['Bearbeite Titel', 'Titel:', 'Telefonliste'])
+    step('cancelling it goes back to the title', ['Escape'], ['Telefonliste'])
 
 
 def ini_window_state(session):
