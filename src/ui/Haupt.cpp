@@ -6,6 +6,8 @@
 #include "data/PathsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/DateiCommands.h"
+#include "ui/DesktopOpener.h"
 #include "ui/EintragCommands.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
@@ -39,10 +41,11 @@ const QString Caption = QString::fromUtf16(ProgramCaption);
 // ---- Creation ----
 
 TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlayer,
-                     TMessageBoxes* ABoxes, QWidget* AParent)
+                     TMessageBoxes* ABoxes, TDesktopOpener* ADesktop, QWidget* AParent)
     : QMainWindow(AParent), FSettings(ASettings),
       FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
-      FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()) {
+      FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()),
+      FDesktop(ADesktop ? ADesktop : &DefaultDesktopOpener()) {
     setObjectName(QStringLiteral("Form1_LF"));
     InstallLineEditAccessible();
     FMainFont = QFont();
@@ -67,6 +70,8 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
         [this] { UpdateKeyHints(); }, this);
     FEintrag = std::make_unique<TEintragCommands>(Context());
     ServeEintragCommands();
+    FDatei = std::make_unique<TDateiCommands>(Context());
+    ServeDateiCommands();
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
     TimerDatendatei->setInterval(5);
@@ -118,6 +123,8 @@ void TForm1_LF::CreateMenus() {
         {m.MM_K_GoSuchfeld, [this] { MM_K_GoSuchfeldClick(); }},
         {m.MM_K_GoListe, [this] { MM_K_GoListeClick(); }},
         {m.MM_K_Alle, [this] { MM_K_AlleClick(); }},
+        {m.MM_K_Notizen, [this] { RequestEditor(FMenus.MM_K_Notizen->data().toInt()); }},
+        {m.MM_K_Datendatei, [this] { RequestDatendatei(0); }},
         {m.MM_E_SortList, [this] { MM_E_SortListClick(); }},
         {m.MM_E_CloseCheck, [this] { FSettings.CloseCheck = !FSettings.CloseCheck; }},
         {m.MM_E_SoundsEnabled, [this] { FSettings.SoundsEnabled = !FSettings.SoundsEnabled; }},
@@ -133,6 +140,22 @@ void TForm1_LF::CreateMenus() {
     });
     connect(C.ST_Titel, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(C.ST_Titel->mapToGlobal(pos)); });
+}
+
+void TForm1_LF::ServeDateiCommands() {
+    const THauptMenus& m = FMenus;
+    const std::pair<QAction*, std::function<void()>> served[] = {
+        {m.MM_D_Datenordner, [this] { FDatei->MM_D_DatenordnerClick(); }},
+        {m.MM_D_Delete, [this] { FDatei->MM_D_DeleteClick(); }},
+        {m.MM_D_Undo, [this] { FDatei->MM_D_UndoClick(); }},
+        {m.MM_D_DesktopLink, [this] { FDatei->MM_D_DesktopLinkClick(); }},
+        {m.MM_D_CloseFile, [this] { FDatei->MM_D_CloseFileClick(); }},
+        {m.MM_D_Bearbeiten, [this] { RequestEditor(FMenus.MM_D_Bearbeiten->data().toInt()); }},
+        {m.MM_D_Neu, [this] { RequestEditor(FMenus.MM_D_Neu->data().toInt()); }},
+    };
+    for (const auto& [action, handler] : served)
+        connect(action, &QAction::triggered, this, handler);
+    FMenuEnabling->SetStep(m.MM_Datei, [this] { FDatei->MM_DateiClick(FMenus); });
 }
 
 void TForm1_LF::ServeEintragCommands() {
@@ -327,6 +350,22 @@ void TForm1_LF::PatchRow(int ARow, const QString& AText) {
     C.Model->SetText(ARow, AText);
 }
 
+void TForm1_LF::ClearRows() {
+    C.Model->Clear();
+}
+
+void TForm1_LF::ListAllEntries(const QString& ASelect) {
+    FLiveSearch->ListAll(ASelect);
+}
+
+void TForm1_LF::FocusTitel() {
+    MM_K_GoTitelClick();
+}
+
+void TForm1_LF::FocusListe() {
+    MM_K_GoListeClick();
+}
+
 void TForm1_LF::AppendRow(const QString& AText) {
     C.Model->AppendText(AText);
 }
@@ -341,7 +380,8 @@ TDialogLook TForm1_LF::DialogLook() const {
 }
 
 TCommandContext TForm1_LF::Context() {
-    return TCommandContext{*FDaten, FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes}, this, *this};
+    return TCommandContext{*FDaten, FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes},
+                           this,    *this,     *FDesktop};
 }
 
 QString TForm1_LF::SelectedText() const {

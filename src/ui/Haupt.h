@@ -24,6 +24,8 @@ class QTimer;
 
 namespace Kelvaro {
 
+class TDateiCommands;
+class TDesktopOpener;
 class TEintragCommands;
 class TErgebnisListe;
 class TErgebnisModel;
@@ -43,7 +45,7 @@ public:
     // the caller's and must outlive the window.
     explicit TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk = nullptr,
                        TSoundPlayer* APlayer = nullptr, TMessageBoxes* ABoxes = nullptr,
-                       QWidget* AParent = nullptr);
+                       TDesktopOpener* ADesktop = nullptr, QWidget* AParent = nullptr);
     ~TForm1_LF() override;
 
     // The settings file: LoadIni reads it into the settings and the window and applies
@@ -80,6 +82,10 @@ public:
     void PatchRow(int ARow, const QString& AText) override;
     void AppendRow(const QString& AText) override;
     void RemoveRow(int ARow) override;
+    void ClearRows() override;
+    void ListAllEntries(const QString& ASelect) override;
+    void FocusTitel() override;
+    void FocusListe() override;
     TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
@@ -106,6 +112,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void ServeEintragCommands();
+    void ServeDateiCommands();
     void CreateShortcuts();
     void SetCaptions();
     void SetCaption(const QString& ACaption);
@@ -136,10 +143,12 @@ private:
     TTolkSRD* FTolk = nullptr;
     TSoundPlayer* FPlayer = nullptr;
     TMessageBoxes* FBoxes = nullptr;
+    TDesktopOpener* FDesktop = nullptr;
     std::unique_ptr<TDaten> FDaten;
     // After FDaten: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;
     std::unique_ptr<TEintragCommands> FEintrag;
+    std::unique_ptr<TDateiCommands> FDatei;
 
     QFont FMainFont;
     std::int32_t FFontColor = 0; // black

@@ -133,7 +133,8 @@ THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner) {
         action->setEnabled(false);
         m.*def.Action = action;
     }
-    for (QAction* check : {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled})
+    for (QAction* check :
+         {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled, m.MM_D_DesktopLink})
         check->setCheckable(true);
     return m;
 }

@@ -14,6 +14,7 @@ class QWidget;
 namespace Kelvaro {
 
 class TDaten;
+class TDesktopOpener;
 struct TSettings;
 
 class THauptView {
@@ -37,6 +38,14 @@ public:
     // Adds a line at the end of the result list; removes line ARow.
     virtual void AppendRow(const QString& AText) = 0;
     virtual void RemoveRow(int ARow) = 0;
+    // Empties the result list.
+    virtual void ClearRows() = 0;
+    // Lists every entry of the current data file at once, without a search, and selects
+    // the one whose text is ASelect (case ignored), or else the first.
+    virtual void ListAllEntries(const QString& ASelect) = 0;
+    // The focus goes to the title or to the result list.
+    virtual void FocusTitel() = 0;
+    virtual void FocusListe() = 0;
     // Shows a title in the title line.
     virtual void SetTitelText(const QString& ATitel) = 0;
     // The search field takes text exactly when the current data file has entries; the
@@ -57,6 +66,7 @@ struct TCommandContext {
     TUiServices Services; // speech, sound, message boxes
     QWidget* Owner;       // the window that owns the dialogs and message boxes
     THauptView& View;
+    TDesktopOpener& Desktop; // folders, addresses and text files shown by the desktop
 
     // What a dialog opened now needs.
     TDialogEnv DialogEnv() const { return TDialogEnv{Owner, View.DialogLook(), Services}; }

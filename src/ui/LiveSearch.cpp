@@ -3,6 +3,7 @@
 #include "app/ZqUtils.h"
 #include "data/DatenC.h"
 #include "data/SettingsC.h"
+#include "data/TextCodec.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
 #include "ui/ErgebnisListe.h"
@@ -108,6 +109,28 @@ void TLiveSearch::ShowAll() {
 
 void TLiveSearch::StopFill() {
     TimerFillList->stop();
+}
+
+void TLiveSearch::ListAll(const QString& ASelect) {
+    TDatensatzDynArray all = FDaten.Datendatei().GetList(FSettings.SortList);
+    const std::int32_t count = all.size();
+    std::int32_t row = 0;
+    if (!ASelect.isEmpty()) {
+        std::string lower;
+        const QByteArray utf8 = ASelect.toUtf8();
+        AppendLowerCaseUtf8(std::string_view(utf8.constData(), utf8.size()), lower);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (all.textIgnoreCase(i) == lower) {
+                row = i;
+                break;
+            }
+        }
+    }
+    C.LB_Liste->setUpdatesEnabled(false);
+    C.Model->SetRows(std::move(all), TIndexList::All(count));
+    if (count > 0)
+        C.LB_Liste->setCurrentIndex(C.Model->index(row));
+    C.LB_Liste->setUpdatesEnabled(true);
 }
 
 void TLiveSearch::Fill() {

@@ -66,6 +66,9 @@ public:
     void RequestFill(TFillFocus AFocus);
     // The user shows every entry again (empties the field, focuses the list).
     void ShowAll();
+    // Lists every entry at once, without a search, and selects the one whose text is
+    // ASelect (case ignored), or else the first.
+    void ListAll(const QString& ASelect);
     // Drops a pending fill (the window closes).
     void StopFill();
 

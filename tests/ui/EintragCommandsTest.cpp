@@ -52,15 +52,7 @@ protected:
     // enabled or not), then the item is chosen.
     void Run(const char* AMenu, const char* AItem,
              const std::vector<std::function<void(QWidget*)>>& AActs = {}) {
-        QMenu* menu = Child<QMenu>(*W, AMenu);
-        emit menu->aboutToShow();
-        QAction* item = Action(AItem);
-        ASSERT_TRUE(item->isEnabled()) << AItem;
-        if (AActs.empty())
-            item->trigger();
-        else
-            DriveModals([&] { item->trigger(); }, AActs);
-        QApplication::processEvents();
+        ASSERT_TRUE(ChooseMenuItem(*W, AMenu, AItem, AActs)) << AItem << " is disabled";
     }
     void List(const char* AItem, const std::vector<std::function<void(QWidget*)>>& AActs = {}) {
         Run("PopupMenu_LB_Liste", AItem, AActs);

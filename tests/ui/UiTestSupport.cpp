@@ -3,10 +3,12 @@
 #include "data/SettingsC.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -73,7 +75,7 @@ void UiFixture::WriteDatendatei(const QString& AName, const QString& ATitel,
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Create() {
-    return std::make_unique<TForm1_LF>(Settings, &Tolk, &Player, &Boxes);
+    return std::make_unique<TForm1_LF>(Settings, &Tolk, &Player, &Boxes, &Desktop);
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Open(const QString& ACurrent) {
@@ -133,6 +135,25 @@ void DriveModals(const std::function<void()>& AOpen,
     deadline.start(ADeadlineMs);
     AOpen();
     EXPECT_EQ(acted, AActs.size()) << "fewer modal dialogs came up than expected";
+}
+
+bool ChooseMenuItem(QWidget& AWindow, const char* AMenu, const char* AItem,
+                    const std::vector<std::function<void(QWidget*)>>& AActs) {
+    auto* menu = AWindow.findChild<QMenu*>(QLatin1String(AMenu));
+    auto* item = AWindow.findChild<QAction*>(QLatin1String(AItem));
+    if (!menu || !item) {
+        ADD_FAILURE() << "no item " << AItem << " in " << AMenu;
+        return false;
+    }
+    emit menu->aboutToShow();
+    if (!item->isEnabled())
+        return false;
+    if (AActs.empty())
+        item->trigger();
+    else
+        DriveModals([&] { item->trigger(); }, AActs);
+    QApplication::processEvents();
+    return true;
 }
 
 int ExpectAccessibleNames(QWidget& AWindow) {

@@ -5,6 +5,7 @@
 #include "speech/ScreenReaderDriver.h"
 #include "speech/TolkSRD.h"
 #include "support/TempDir.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Haupt.h"
 #include "ui/MessageBoxes.h"
 
@@ -69,6 +70,20 @@ private:
     bool next();
 };
 
+// Writes down what the program hands to the desktop.
+class RecordingDesktop : public Kelvaro::TDesktopOpener {
+public:
+    bool Open(const QString& A) override {
+        Opened << A;
+        return true;
+    }
+    bool OpenTextFile(const QString& A) override {
+        Opened << "text: " + A;
+        return true;
+    }
+    QStringList Opened;
+};
+
 // Settings, sounds and data folder in a temporary folder, and the window's services.
 class UiFixture {
 public:
@@ -92,6 +107,7 @@ public:
     QStringList Said;
     Kelvaro::TTolkSRD Tolk;
     RecordingBoxes Boxes;
+    RecordingDesktop Desktop;
 };
 
 // Runs events until nothing the window asked for is still pending.
@@ -112,6 +128,12 @@ void DriveModals(const std::function<void()>& AOpen,
 // Every visible widget of AWindow the user can tab to has an accessible name and a role
 // that says what it is; returns how many there are.
 int ExpectAccessibleNames(QWidget& AWindow);
+
+// Chooses AItem of AMenu as the user does: the menu opens (its enabling step runs), then
+// the item is triggered when it is enabled; AActs act on the modal dialogs it shows, one
+// after the other. False when the item was disabled.
+bool ChooseMenuItem(QWidget& AWindow, const char* AMenu, const char* AItem,
+                    const std::vector<std::function<void(QWidget*)>>& AActs = {});
 
 template <class T> T* Child(QWidget& AWindow, const char* AName) {
     return AWindow.findChild<T*>(QLatin1String(AName));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/HauptView.h"
+
+// The commands of the "Datei" menu that work on the data folder and the current data
+// file: open the data folder, delete the current data file (keeping a ".del" copy),
+// undo the last change, the desktop shortcut, close the data file.
+namespace Kelvaro {
+
+struct THauptMenus;
+
+class TDateiCommands {
+public:
+    explicit TDateiCommands(const TCommandContext& AContext);
+
+    // The enabling step of the menu.
+    void MM_DateiClick(const THauptMenus& AMenus) const;
+
+    void MM_D_DatenordnerClick();
+    void MM_D_DeleteClick();
+    void MM_D_UndoClick();
+    void MM_D_DesktopLinkClick();
+    void MM_D_CloseFileClick();
+
+    // True when the user's or the all-users desktop shortcut exists.
+    bool HasDesktopLink() const;
+
+private:
+    // Deletes the current data file's file, keeping a ".del" copy and dropping its
+    // ".bak" copy; false (after the message) when the file is still there.
+    bool DeleteDatendateiFile(const QString& APath);
+
+    TCommandContext C;
+};
+
+} // namespace Kelvaro
