@@ -1,7 +1,7 @@
 // The main window on the generated file of a million entries, on the offscreen
 // platform: from Enter to a filled result list, filling the list with every entry,
-// typing while searches run, and the entry and title commands from the confirmed dialog
-// to the patched list and the finished save.
+// typing while searches run, the entry and title commands from the confirmed dialog to
+// the patched list and the finished save, and the undo of an entry change.
 #include "BenchSupport.h"
 
 #include "data/SettingsC.h"
@@ -212,8 +212,30 @@ void BM_EntryCommand(benchmark::State& state, const char* AMenu, const char* AIt
     state.counters["dialog_open_ms"] = slowestOpen * 1000;
 }
 
+// An entry edited (not timed), then the undo from the answer "Ja" (the boxes answer at
+// once) to the list of every entry with the restored one selected and the finished save.
+void BM_UndoEntryChange(benchmark::State& state) {
+    Bench& b = bench();
+    b.Edit->clear();
+    b.Settle();
+    for (auto _ : state) {
+        b.Window->SelectRow(500000);
+        RunCommand(b, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten",
+                   QStringLiteral("Geänderter Eintrag %1").arg(state.iterations()));
+        emit b.Window->findChild<QMenu*>("MM_Datei")->aboutToShow();
+        QAction* undo = b.Window->findChild<QAction*>("MM_D_Undo");
+        const auto start = Clock::now();
+        undo->trigger();
+        state.SetIterationTime(seconds(start));
+        if (b.Window->Daten().CanUndo())
+            state.SkipWithError("undo did not happen");
+        b.Settle();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_UndoEntryChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EntryCommand, edit_entry, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
