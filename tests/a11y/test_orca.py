@@ -152,6 +152,7 @@ def run(kelvaro, workdir):
         scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
         entry_commands(scenario)
+        undo_steps(scenario)
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
                       ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
         scenario.step('200,000 hits: count and first entry',
@@ -195,6 +196,20 @@ def entry_commands(scenario):
     step('the title dialog speaks its field and the title', ['Return'],
          ['Bearbeite Titel', 'Titel:', 'Telefonliste'])
     step('cancelling it goes back to the title', ['Escape'], ['Telefonliste'])
+
+
+def undo_steps(scenario):
+    """Undo from the keyboard: the question, then every entry listed with the restored one
+    spoken. Two steps back leave the file with as many entries as before."""
+    step = scenario.step
+    step('Ctrl+Shift+Z asks about the deletion', ['ctrl+shift+z'],
+         ['Eintragslöschung zurücksetzen?'])
+    step('Yes lists every entry, the restored one spoken', ['Return'],
+         ['Ergebnisse', 'Neumann Ida Telefon 0711 9'])
+    step('undoing the new entry asks its question', ['ctrl+shift+z'],
+         ['Eintragserstellung zurücksetzen?'])
+    step('the entry selected before is spoken again', ['Return'],
+         ['Schulz Otto Telefon 089 43'])
 
 
 def ini_window_state(session):
