@@ -102,10 +102,29 @@ bool LoadTextFile(const QString& FileName, QString& AText) {
 
 SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
                               const QStringList& ALines, const TRetryPolicy& ARetry) {
-    QString text = ATitel + QStringLiteral("\r\n");
+    QString body;
     for (const QString& line : ALines)
-        text += line + QStringLiteral("\r\n");
+        body += line + u'\n';
+    return SaveDatendateiBody(AFilename, ATitel, body, ARetry);
+}
+
+SaveResult SaveDatendateiBody(const QString& AFilename, const QString& ATitel, QStringView ABody,
+                              const TRetryPolicy& ARetry) {
+    QString text;
+    text.reserve(ATitel.size() + ABody.size() + ABody.count(u'\n') + 4);
+    text += ATitel;
+    text += QStringLiteral("\r\n");
+    qsizetype from = 0;
+    while (from < ABody.size()) {
+        qsizetype end = ABody.indexOf(u'\n', from);
+        if (end < 0)
+            end = ABody.size();
+        text += ABody.mid(from, end - from);
+        text += QStringLiteral("\r\n");
+        from = end + 1;
+    }
     const QByteArray bytes = EncodeTextFile(text);
+    text = QString(); // the encoded bytes are all that is written
     return DurableFile::SaveWithBackup(
         AFilename, DurableFile::ChangeExtension(AFilename, QStringLiteral(".bak")),
         [&bytes](const ByteSink& sink) { return sink(bytesOf(bytes)); }, ARetry);

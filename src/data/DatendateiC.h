@@ -29,6 +29,10 @@ bool LoadTextFile(const QString& FileName, QString& AText);
 SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
                               const QStringList& ALines,
                               const TRetryPolicy& ARetry = TRetryPolicy::Default());
+// The same with the lines as one text, each ended by "\n" (the last one may lack it), as
+// an editor holds them.
+SaveResult SaveDatendateiBody(const QString& AFilename, const QString& ATitel, QStringView ABody,
+                              const TRetryPolicy& ARetry = TRetryPolicy::Default());
 
 // One data file in memory: a title line and the lines after it, whose non-empty,
 // distinct (ignoring case) texts are the entries. The entries are kept twice, in file

@@ -4,6 +4,7 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "data/DatenHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/CaretKeepingEdit.h"
 #include "ui/MessageBoxes.h"
 
 #include <QFocusEvent>
@@ -36,21 +37,6 @@ const std::array<TDetailCaptions, 5> Captions = {{
     {u"Bearbeite Eintrag", u"&Eintrag:", u"&Speichern"},
     {u"Neuer Eintrag", u"&Eintrag:", u"&Speichern"},
 }};
-
-// A text field that keeps its caret where it is when the user tabs into it, instead of
-// selecting the whole text.
-class TCaretKeepingEdit : public QLineEdit {
-    Q_OBJECT
-
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* AEvent) override {
-        QFocusEvent plain(AEvent->type(), Qt::OtherFocusReason);
-        QLineEdit::focusInEvent(&plain);
-    }
-};
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -276,5 +262,3 @@ void ShowDetail(const TDialogEnv& AEnv, const QString& AText) {
 }
 
 } // namespace Kelvaro
-
-#include "DetailDlg.moc"

@@ -1,0 +1,100 @@
+#include "UiTestSupport.h"
+
+#include "data/DatendateiC.h"
+#include "ui/EditorText.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace Kelvaro;
+
+TEST(EditorText, FindTextEscapes) {
+    const struct {
+        QString typed, searched;
+    } cases[] = {
+        {"x^ay", "x\ny"},
+        {"^A", "\n"},
+        {"^b", "\f"},
+        {"^T", "\t"},
+        {"^65", "A"},
+        {"^9", "\t"},
+        {"^^a", "^a"},
+        {"^255", QString(QChar(255))},
+        {"^256", QString(QChar(25)) + "6"},
+        {"^0", "^0"},
+        {"^p", "^p"},
+        {"ohne", "ohne"},
+        {"a^^^tb", "a^\tb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateFindText(c.typed), c.searched) << c.typed;
+}
+
+TEST(EditorText, FindForwardBackwardCaseAndWholeWord) {
+    const QString text = "Haus\nhaus Hausboot\nmaus haus";
+    const struct {
+        const char* name;
+        QString find;
+        qsizetype start, length;
+        TFindOptions options;
+        qsizetype found;
+    } cases[] = {
+        {"forward from the start", "haus", 0, 0, {true, false, false}, 0},
+        {"forward from after a selection", "haus", 0, 4, {true, false, false}, 5},
+        {"match case", "Haus", 1, 0, {true, true, false}, 10},
+        {"whole word skips Hausboot", "haus", 6, 0, {true, false, true}, 24},
+        {"after the last hit", "haus", 24, 4, {true, false, false}, -1},
+        {"backward from the end finds the last", "haus", 28, 0, {false, false, false}, 24},
+        {"backward ends at the selection start", "haus", 24, 4, {false, false, false}, 10},
+        {"backward whole word", "haus", 24, 0, {false, false, true}, 5},
+        {"a line end inside the match", "s\nh", 0, 0, {true, false, false}, 3},
+        {"missing", "Garten", 0, 0, {true, false, false}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindInText(text, c.find, c.start, c.length, c.options), c.found) << c.name;
+}
+
+TEST(EditorText, SortKeepsTheFirstOfEqualLinesTrimmed) {
+    // Sorted as a German user's program sorts.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SortAndRemoveDuplicates(u"b\nA\na\n\n B \n"), "A\nb\n");
+    EXPECT_EQ(SortAndRemoveDuplicates(u"Zebra\nÄpfel\nApfel\nzebra"), "Apfel\nÄpfel\nZebra\n");
+    EXPECT_EQ(SortAndRemoveDuplicates(u"  \n\n"), "");
+    QLocale::setDefault(before);
+}
+
+TEST(EditorText, SortsManyLinesOnBothCoresLikeOnOne) {
+    QString text;
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("Eintrag %1\n").arg((i * 7919) % 20000);
+    const QString sorted = SortAndRemoveDuplicates(text);
+    EXPECT_EQ(EditorLineCount(sorted), 20000);
+    EXPECT_TRUE(sorted.startsWith("Eintrag 0\nEintrag 1\nEintrag 10\n"));
+}
+
+TEST(EditorText, NewFilesAreNumberedFromOne) {
+    TempDir temp;
+    EXPECT_EQ(NextNewFilename(temp.folder()), temp.folder() + "Datei001.txt");
+    temp.write("Datei001.txt", "a");
+    temp.write("Datei002.txt", "a");
+    EXPECT_EQ(NextNewFilename(temp.folder()), temp.folder() + "Datei003.txt");
+    for (int k = 3; k <= 999; ++k)
+        temp.write(QStringLiteral("Datei%1.txt").arg(k, 3, 10, QLatin1Char('0')), "a");
+    EXPECT_EQ(NextNewFilename(temp.folder()), temp.folder() + "Datei1000.txt");
+}
+
+TEST(EditorText, TheDataFilesLinesAsTheEditorShowsThem) {
+    TempDir temp;
+    const QString path = temp.write("Liste.txt", "Titel\r\n\r\n  Brot \r\nMilch\r\n\r\n");
+    TDatendatei datei(path);
+    const QString text = EditorTextOf(datei);
+    EXPECT_EQ(text, "Brot\nMilch\n");
+    EXPECT_FALSE(SameLines(text, datei)) << "the blank lines around went";
+    EXPECT_TRUE(SameLines(u"\nBrot\nMilch\n\n", datei));
+    EXPECT_FALSE(SameLines(u"\nBrot\nMilch\n", datei)) << "one line less";
+    EXPECT_FALSE(SameLines(u"\nbrot\nMilch\n\n", datei)) << "letter case counts";
+    EXPECT_EQ(EditorLineCount(u"a\nb"), 2);
+    EXPECT_EQ(EditorLineCount(u"a\nb\n"), 2);
+    EXPECT_EQ(EditorLineCount(u""), 0);
+}
