@@ -4,6 +4,7 @@
 #include "data/DatenC.h"
 #include "data/DurableFile.h"
 #include "data/SettingsC.h"
+#include "ui/BackFontDlg.h"
 #include "ui/DesktopOpener.h"
 #include "ui/HauptMenus.h"
 #include "ui/MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace Kelvaro {
 namespace {
@@ -138,6 +140,17 @@ void TDateiCommands::MM_D_DesktopLinkClick() {
     }
     CreateShellLink(C.Settings.DesktopLinkPath, QCoreApplication::applicationFilePath(), {},
                     QStringLiteral("Kelvaro"), QString());
+}
+
+void TDateiCommands::MM_A_BackFontClick() {
+    QPointer<TBackFontDlg> dialog =
+        new TBackFontDlg(C.DialogEnv(), C.View.BackColor(), C.View.MainFont(), C.View.FontColor());
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    if (!dialog) // its window went away meanwhile
+        return;
+    if (ok)
+        C.View.SetFontAndColors(dialog->NewFont(), dialog->NewFontColor(), dialog->NewBackColor());
+    delete dialog;
 }
 
 void TDateiCommands::MM_D_CloseFileClick() {

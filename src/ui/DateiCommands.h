@@ -4,7 +4,7 @@
 
 // The commands of the "Datei" menu that work on the data folder and the current data
 // file: open the data folder, delete the current data file (keeping a ".del" copy),
-// undo the last change, the desktop shortcut, close the data file.
+// undo the last change, the desktop shortcut, close the data file; and the window's font.
 namespace Kelvaro {
 
 struct THauptMenus;
@@ -21,6 +21,8 @@ public:
     void MM_D_UndoClick();
     void MM_D_DesktopLinkClick();
     void MM_D_CloseFileClick();
+    // The font and colours of the window, chosen in the font dialog.
+    void MM_A_BackFontClick();
 
     // True when the user's or the all-users desktop shortcut exists.
     bool HasDesktopLink() const;

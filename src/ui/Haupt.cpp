@@ -152,10 +152,12 @@ void TForm1_LF::ServeDateiCommands() {
         {m.MM_D_CloseFile, [this] { FDatei->MM_D_CloseFileClick(); }},
         {m.MM_D_Bearbeiten, [this] { RequestEditor(FMenus.MM_D_Bearbeiten->data().toInt()); }},
         {m.MM_D_Neu, [this] { RequestEditor(FMenus.MM_D_Neu->data().toInt()); }},
+        {m.MM_A_BackFont, [this] { FDatei->MM_A_BackFontClick(); }},
     };
     for (const auto& [action, handler] : served)
         connect(action, &QAction::triggered, this, handler);
     FMenuEnabling->SetStep(m.MM_Datei, [this] { FDatei->MM_DateiClick(FMenus); });
+    m.MM_A_BackFont->setEnabled(true);
 }
 
 void TForm1_LF::ServeEintragCommands() {
@@ -228,6 +230,13 @@ void TForm1_LF::SetMainFont(const QFont& AFont, std::int32_t AFontColor) {
 
 void TForm1_LF::SetBackColor(std::int32_t ABackColor) {
     FBackColor = ABackColor;
+}
+
+void TForm1_LF::SetFontAndColors(const QFont& AFont, std::int32_t AFontColor,
+                                 std::int32_t ABackColor) {
+    SetMainFont(AFont, AFontColor);
+    SetBackColor(ABackColor);
+    ApplyFontAndColors();
 }
 
 void TForm1_LF::ApplyFontAndColors() {

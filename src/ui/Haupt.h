@@ -90,10 +90,12 @@ public:
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
 
-    QFont MainFont() const { return FMainFont; }
+    QFont MainFont() const override { return FMainFont; }
     // Colours as the settings file stores them: $00BBGGRR, or negative for a system colour.
-    std::int32_t FontColor() const { return FFontColor; }
-    std::int32_t BackColor() const { return FBackColor; }
+    std::int32_t FontColor() const override { return FFontColor; }
+    std::int32_t BackColor() const override { return FBackColor; }
+    void SetFontAndColors(const QFont& AFont, std::int32_t AFontColor,
+                          std::int32_t ABackColor) override;
     void SetMainFont(const QFont& AFont, std::int32_t AFontColor);
     void SetBackColor(std::int32_t ABackColor);
 

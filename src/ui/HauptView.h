@@ -4,7 +4,10 @@
 #include "ui/LiveSearch.h"
 #include "ui/UiServices.h"
 
+#include <QFont>
 #include <QString>
+
+#include <cstdint>
 
 class QWidget;
 
@@ -58,6 +61,13 @@ public:
     virtual void UpdateKeyHints() = 0;
     // The font and colours the dialogs take over.
     virtual TDialogLook DialogLook() const = 0;
+    // The window's font and colours as the settings file keeps them ($00BBGGRR, negative
+    // for a system colour), and giving it new ones, which every control shows at once.
+    virtual QFont MainFont() const = 0;
+    virtual std::int32_t FontColor() const = 0;
+    virtual std::int32_t BackColor() const = 0;
+    virtual void SetFontAndColors(const QFont& AFont, std::int32_t AFontColor,
+                                  std::int32_t ABackColor) = 0;
 };
 
 struct TCommandContext {

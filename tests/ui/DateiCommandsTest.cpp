@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -228,4 +230,41 @@ TEST_F(DateiCommandsTest, ClosingLeavesTheFileInTheFolder) {
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_EQ(W->Daten().Count(), 1);
     EXPECT_TRUE(Child<QWidget>(*W, "ST_Titel")->hasFocus());
+}
+
+TEST_F(DateiCommandsTest, TheChosenFontAndColoursReachEveryControlAndTheSettingsFile) {
+    const QFont before = W->MainFont();
+    const auto choose = [](const QString& size, int fontColor, int backColor, bool ok) {
+        return [=](QWidget* dialog) {
+            auto* field = Child<QLineEdit>(*dialog, "LeSize");
+            field->setText(size);
+            Child<QCheckBox>(*dialog, "CbBold")->setChecked(true);
+            Child<QComboBox>(*dialog, "CoBoColors")->setCurrentIndex(fontColor);
+            Child<QComboBox>(*dialog, "CoBoBackColors")->setCurrentIndex(backColor);
+            Child<QPushButton>(*dialog, ok ? "Btn1OK" : "Btn2Cancel")->click();
+        };
+    };
+    ASSERT_TRUE(Choose("MM_Ansicht", "MM_A_BackFont", {choose("20", 12, 1, false)}));
+    EXPECT_EQ(W->MainFont(), before) << "cancelled";
+
+    ASSERT_TRUE(Choose("MM_Ansicht", "MM_A_BackFont", {choose("20", 12, 2, true)}));
+    EXPECT_EQ(W->MainFont().pointSize(), 20);
+    EXPECT_TRUE(W->MainFont().bold());
+    EXPECT_EQ(W->FontColor(), 0x0000FF) << "Rot";
+    EXPECT_EQ(W->BackColor(), 0x00FFFF) << "Gelb";
+    for (const char* control : {"LE_Text", "LB_Liste", "ST_Titel", "ST_Status"}) {
+        auto* widget = Child<QWidget>(*W, control);
+        EXPECT_EQ(widget->font().pointSize(), 20) << control;
+        EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(Qt::yellow)) << control;
+    }
+    EXPECT_EQ(Child<QWidget>(*W, "LE_Text")->palette().color(QPalette::Text), QColor(Qt::red));
+
+    ASSERT_TRUE(W->SaveIni());
+    W.reset();
+    auto again = F.Create();
+    ASSERT_TRUE(again->LoadIni());
+    EXPECT_EQ(again->MainFont().pointSize(), 20);
+    EXPECT_TRUE(again->MainFont().bold());
+    EXPECT_EQ(again->FontColor(), 0x0000FF);
+    EXPECT_EQ(again->BackColor(), 0x00FFFF);
 }

@@ -295,7 +295,7 @@ TEST_F(HauptWindow, MenusCarryEveryItemAndOnlyServedOnesAreEnabled) {
         {"MM_K_Notizen", "&Notizen (F5)...", "Ctrl+N", true},
         {"MM_K_Datendatei", "&Datendatei und -ordner wählen (F8)...", "Ctrl+D", true},
         {"MM_K_Alle", "A&lle Einträge anzeigen (F9)", "Ctrl+L", true},
-        {"MM_A_BackFont", "&Schrifteinstellungen...", "", false},
+        {"MM_A_BackFont", "&Schrifteinstellungen...", "", true},
         {"MM_E_SortList", "&Ergebnisse sortieren", "", true},
         {"MM_E_CloseCheck", "Sicherheitsabfrage beim &Beenden des Programms", "", true},
         {"MM_E_SoundsEnabled", "&Sounds wiedergeben", "", true},
