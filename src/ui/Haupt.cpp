@@ -6,6 +6,7 @@
 #include "data/PathsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ChangeWatch.h"
 #include "ui/DateiCommands.h"
 #include "ui/DesktopOpener.h"
 #include "ui/EintragCommands.h"
@@ -15,6 +16,7 @@
 #include "ui/HauptMenus.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ModalEndWatch.h"
 #include "ui/StaticText.h"
 #include "ui/WorkAreaPlacement.h"
 
@@ -72,6 +74,15 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
     ServeEintragCommands();
     FDatei = std::make_unique<TDateiCommands>(Context());
     ServeDateiCommands();
+    FChangeWatch = std::make_unique<TChangeWatch>(Context());
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                // Once the activation has settled: which window is active is known then.
+                if (state == Qt::ApplicationActive)
+                    QTimer::singleShot(0, this, [this] { ApplicationActivated(); });
+            });
+    // The key hints follow whatever a dialog changed.
+    new TModalEndWatch([this] { UpdateKeyHints(); }, this);
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
     TimerDatendatei->setInterval(5);
@@ -459,14 +470,24 @@ void TForm1_LF::RequestEditor(int ATag) {
     TimerEditorDlg->start();
 }
 
-// The data file chooser and the editor are not part of this window yet: their requests
-// are taken and dropped, so that the keys and buttons that make them stay harmless.
+// The data file chooser is not part of this window yet: its requests are taken and
+// dropped, so that the keys and buttons that make them stay harmless.
 void TForm1_LF::TimerDatendateiTimer() {
     TimerDatendatei->stop();
 }
 
 void TForm1_LF::TimerEditorDlgTimer() {
     TimerEditorDlg->stop();
+    FChangeWatch->TimerEditorDlgTimer(static_cast<TEditorOptions>(TimerEditorDlgTag));
+}
+
+void TForm1_LF::ApplicationActivated() {
+    FChangeWatch->ApplicationActivate(!QApplication::activeModalWidget() &&
+                                      QApplication::activeWindow() == this);
+}
+
+bool TForm1_LF::HasSearchText() const {
+    return !C.LE_Text->text().isEmpty();
 }
 
 // ---- Events ----

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace Kelvaro {
 
+class TChangeWatch;
 class TDateiCommands;
 class TDesktopOpener;
 class TEintragCommands;
@@ -53,7 +54,7 @@ public:
     // SaveIni writes it from the current values; false when that failed. Neither shows
     // a message.
     bool LoadIni();
-    bool SaveIni();
+    bool SaveIni() override;
 
     TDaten& Daten() { return *FDaten; }
     TSettings& Settings() { return FSettings; }
@@ -86,6 +87,7 @@ public:
     void ListAllEntries(const QString& ASelect) override;
     void FocusTitel() override;
     void FocusListe() override;
+    bool HasSearchText() const override;
     TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
@@ -100,6 +102,10 @@ public:
     void SetBackColor(std::int32_t ABackColor);
 
     bool IsClosing() const { return FIsClosing; }
+
+    // The user came back to the program: the current data file is checked for changes on
+    // disk, unless a dialog of the program is open.
+    void ApplicationActivated();
     bool IsShiftPressed() const;
 
 protected:
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<TLiveSearch> FLiveSearch;
     std::unique_ptr<TEintragCommands> FEintrag;
     std::unique_ptr<TDateiCommands> FDatei;
+    std::unique_ptr<TChangeWatch> FChangeWatch;
 
     QFont FMainFont;
     std::int32_t FFontColor = 0; // black

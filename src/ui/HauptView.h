@@ -59,6 +59,10 @@ public:
     // The found and total counts, and the key hints, brought up to date.
     virtual void UpdateStatus() = 0;
     virtual void UpdateKeyHints() = 0;
+    // True when the search field holds a text.
+    virtual bool HasSearchText() const = 0;
+    // Writes the settings file; false when that failed.
+    virtual bool SaveIni() = 0;
     // The font and colours the dialogs take over.
     virtual TDialogLook DialogLook() const = 0;
     // The window's font and colours as the settings file keeps them ($00BBGGRR, negative
