@@ -3,6 +3,7 @@
 // typing while searches run, the entry and title commands from the confirmed dialog to
 // the patched list and the finished save, and the undo of an entry change.
 #include "BenchSupport.h"
+#include "UiBenchSupport.h"
 
 #include "data/SettingsC.h"
 #include "speech/PlayerHelperC.h"
@@ -30,29 +31,10 @@ using namespace Kelvaro;
 
 namespace {
 
-class SilentPlayer : public TSoundPlayer {
-public:
-    void Stop() override {}
-    void Play(const QString&) override {}
-};
-
-class SilentBoxes : public TMessageBoxes {
-public:
-    void Error(QWidget*, const QString&) override {}
-    void Information(QWidget*, const QString&) override {}
-    bool Confirm(QWidget*, const QString&) override { return true; }
-    bool WarningQuestion(QWidget*, const QString&) override { return true; }
-    void Beep() override {}
-};
-
 // One application, one window on a data folder that holds only the generated file.
 struct Bench {
     Bench() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_haupt";
-        static char* argv[] = {name, nullptr};
-        App = new QApplication(argc, argv);
+        Kelvaro::Bench::UiBench(); // the application
         Folder = new QTemporaryDir();
         Settings.SettingsPath = Folder->path() + "/settings/";
         const QString data = Folder->path() + "/daten/";
@@ -83,11 +65,10 @@ struct Bench {
         QApplication::processEvents();
     }
 
-    QApplication* App;
     QTemporaryDir* Folder;
     TSettings Settings;
-    SilentPlayer Player;
-    SilentBoxes Boxes;
+    Kelvaro::Bench::SilentPlayer Player;
+    Kelvaro::Bench::SilentBoxes Boxes;
     TTolkSRD Tolk{[] { return TScreenReaderDriverList(); }};
     TForm1_LF* Window;
     QLineEdit* Edit;
@@ -99,11 +80,8 @@ Bench& bench() {
     return *b;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using Kelvaro::Bench::Clock;
+const auto seconds = Kelvaro::Bench::Seconds;
 
 // The text is typed, then Enter follows at once: the figure includes whatever the
 // search still had to do, the cue, the fill, the focus move and the status.

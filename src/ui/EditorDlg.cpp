@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
@@ -135,10 +136,15 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
         }
         break;
     }
-    QTextDocument* document = Re1->document();
+    // The text goes into a document without a layout, which then gets its layout in one
+    // step: far faster for a long text than laying out line by line while it arrives.
+    auto* document = new QTextDocument(Re1);
+    document->setDefaultFont(Re1->font());
     document->setUndoRedoEnabled(false);
-    Re1->setPlainText(FText);
+    document->setPlainText(FText);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setUndoRedoEnabled(true);
+    Re1->setDocument(document); // the editor's own first document goes with it
     document->setModified(false);
     LE_Titel->setModified(false);
     Re1->moveCursor(QTextCursor::Start);

@@ -1,0 +1,147 @@
+// The editor on the generated data files of 100,000 and 1,000,000 entries, on the offscreen
+// platform: opening it (with the memory it takes), "Weitersuchen" over the whole text,
+// sorting without duplicates, and saving an unchanged text.
+#include "BenchSupport.h"
+#include "UiBenchSupport.h"
+
+#include "data/DatendateiC.h"
+#include "ui/EditorDlg.h"
+#include "ui/EditorText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace Kelvaro;
+using Kelvaro::Bench::Clock;
+using Kelvaro::Bench::Seconds;
+
+namespace {
+
+// The data file of AEntries entries, loaded once.
+const TDatendatei& Datei(std::int64_t AEntries) {
+    static std::map<std::int64_t, std::unique_ptr<TDatendatei>> files;
+    auto& file = files[AEntries];
+    if (!file)
+        file = std::make_unique<TDatendatei>(Bench::DataFile(AEntries));
+    return *file;
+}
+
+// Opens the editor on the data file and waits until it is shown and drawn.
+std::unique_ptr<TEditorDlg> Open(std::int64_t AEntries, double* ATook = nullptr) {
+    const TDatendatei& datei = Datei(AEntries);
+    const auto start = Clock::now();
+    auto dialog = std::make_unique<TEditorDlg>(Bench::UiBench().Env(), eoEdit,
+                                               TEditorData{QString(), &datei, nullptr, nullptr});
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
+        return nullptr;
+    dialog->grab();
+    if (ATook)
+        *ATook = Seconds(start);
+    return dialog;
+}
+
+void BM_OpenEditor(benchmark::State& state) {
+    Datei(state.range(0));
+    const std::int64_t before = Bench::ResidentBytes();
+    std::int64_t added = 0;
+    for (auto _ : state) {
+        double took = 0;
+        auto dialog = Open(state.range(0), &took);
+        if (!dialog) {
+            state.SkipWithError("the editor did not show");
+            return;
+        }
+        state.SetIterationTime(took);
+        added = std::max(added, Bench::ResidentBytes() - before);
+        dialog->reject();
+    }
+    state.counters["added_MB"] = static_cast<double>(added) / (1 << 20);
+}
+
+// F3 in the text with a find text that does not occur: the whole text is searched.
+void BM_FindNext(benchmark::State& state) {
+    auto dialog = Open(state.range(0));
+    auto* text = dialog->findChild<QPlainTextEdit*>("Re1");
+    text->setFocus();
+    dialog->findChild<QDialog*>("FindDialog1")
+        ->findChild<QLineEdit*>("FindEdit")
+        ->setText(QStringLiteral("xylophon"));
+    for (auto _ : state) {
+        text->moveCursor(QTextCursor::Start);
+        const auto start = Clock::now();
+        QTest::keyClick(text, Qt::Key_F3);
+        state.SetIterationTime(Seconds(start));
+    }
+    dialog->reject();
+}
+
+void BM_SortAndRemoveDuplicates(benchmark::State& state) {
+    const QString text = EditorTextOf(Datei(state.range(0)));
+    std::int64_t lines = 0;
+    for (auto _ : state)
+        lines = EditorLineCount(SortAndRemoveDuplicates(text));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+// The sort command of the popup menu: from the item to the sorted text in the editor.
+void BM_SortCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = Open(state.range(0));
+        auto* text = dialog->findChild<QPlainTextEdit*>("Re1");
+        emit dialog->findChild<QMenu*>("PopupMenu_Re1")->aboutToShow();
+        auto* sort = dialog->findChild<QAction*>("PM_Re1_Sort");
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        sort->trigger();
+        while (text->isReadOnly())
+            QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        dialog->reject();
+    }
+}
+
+// "Speichern" on a text nobody changed: the comparison, then the dialog closes.
+void BM_SaveUnchanged(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = Open(state.range(0));
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        dialog->findChild<QPushButton*>("Button1")->click();
+        state.SetIterationTime(Seconds(start));
+        if (dialog->isVisible())
+            state.SkipWithError("the dialog stayed open");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenEditor)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNext)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAndRemoveDuplicates)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCommand)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnchanged)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
