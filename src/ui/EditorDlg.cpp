@@ -387,7 +387,8 @@ void TEditorDlg::PopupMenu_Re1Popup() {
         switch (action->isSeparator() ? -1 : action->data().toInt()) {
         case 10:
             action->setVisible(FEditorOption != eoNotizen);
-            action->setEnabled(!TrimText(FText).isEmpty());
+            action->setEnabled(std::any_of(FText.cbegin(), FText.cend(),
+                                           [](QChar c) { return c.unicode() > 0x20; }));
             break;
         case 4:
         case 5:

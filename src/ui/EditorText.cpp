@@ -24,6 +24,74 @@ bool IsWholeWord(QStringView AText, qsizetype APos, qsizetype ALength) {
            (APos + ALength >= AText.size() || !IsWordChar(AText[APos + ALength]));
 }
 
+// Finds a text with letter case ignored as QString does it (each UTF-16 unit folded): the
+// code units that fold to the first one's folding are looked for in blocks of sixteen,
+// which the compiler turns into vector compares, and each candidate is compared in full.
+class TFoldedFinder {
+public:
+    // An inactive finder (letter case counts) is never usable.
+    TFoldedFinder(QStringView AFind, bool AActive) : FFind(AFind) {
+        if (!AActive)
+            return;
+        const char16_t first = QChar(AFind[0]).toCaseFolded().unicode();
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            if (QChar(static_cast<char16_t>(u)).toCaseFolded().unicode() != first)
+                continue;
+            if (FCount == MaxVariants) {
+                FCount = 0; // more than this looks for: the caller searches the plain way
+                return;
+            }
+            FVariants[FCount++] = static_cast<char16_t>(u);
+        }
+        for (int i = FCount; i < MaxVariants; ++i)
+            FVariants[i] = FVariants[0];
+    }
+
+    bool Usable() const { return FCount > 0; }
+
+    // The first match from AFrom on, -1 when there is none.
+    qsizetype IndexIn(QStringView AText, qsizetype AFrom) const {
+        const char16_t* p = AText.utf16();
+        const qsizetype n = AText.size();
+        const qsizetype last = n - FFind.size(); // the last start a match can have
+        qsizetype i = AFrom;
+        while (i <= last) {
+            if (i + 16 <= n) {
+                bool any = false;
+                for (int k = 0; k < 16; ++k)
+                    any |= isFirst(p[i + k]);
+                if (!any) {
+                    i += 16;
+                    continue;
+                }
+            }
+            const qsizetype end = std::min(i + 16, last + 1);
+            for (; i < end; ++i)
+                if (isFirst(p[i]) && matchesAt(p, i))
+                    return i;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int MaxVariants = 4;
+
+    bool isFirst(char16_t c) const {
+        return (c == FVariants[0]) | (c == FVariants[1]) | (c == FVariants[2]) |
+               (c == FVariants[3]);
+    }
+    bool matchesAt(const char16_t* p, qsizetype at) const {
+        for (qsizetype j = 1; j < FFind.size(); ++j)
+            if (QChar(p[at + j]).toCaseFolded() != QChar(FFind[j]).toCaseFolded())
+                return false;
+        return true;
+    }
+
+    QStringView FFind;
+    char16_t FVariants[MaxVariants] = {};
+    int FCount = 0;
+};
+
 // Calls AFn with every line of AText until it returns false.
 template <class Fn> void ForEachLine(QStringView AText, Fn AFn) {
     qsizetype from = 0;
@@ -99,8 +167,10 @@ qsizetype FindInText(QStringView AText, QStringView AFind, qsizetype ASelStart,
     const qsizetype length = AFind.size();
     if (AOptions.Down) {
         const QStringMatcher matcher(AFind, cs);
+        const TFoldedFinder folded(AFind, !AOptions.MatchCase);
         for (qsizetype from = ASelStart + ASelLength; from <= AText.size();) {
-            const qsizetype pos = matcher.indexIn(AText, from);
+            const qsizetype pos =
+                folded.Usable() ? folded.IndexIn(AText, from) : matcher.indexIn(AText, from);
             if (pos < 0 || !AOptions.WholeWord || IsWholeWord(AText, pos, length))
                 return pos;
             from = pos + 1;

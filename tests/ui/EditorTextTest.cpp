@@ -54,6 +54,22 @@ TEST(EditorText, FindForwardBackwardCaseAndWholeWord) {
         EXPECT_EQ(FindInText(text, c.find, c.start, c.length, c.options), c.found) << c.name;
 }
 
+TEST(EditorText, FindIgnoresCaseAsQtDoes) {
+    // Letters with more than two foldings (s, long s; k, Kelvin sign), umlauts, a match
+    // at the very end, and texts shorter than a block.
+    const QString text =
+        QString::fromUtf8("Straße ſTRASSE Öl öl ÖL \u212Aatze KATZE katze x\nEnde STRAẞE ende");
+    const char* finds[] = {"s", "str", "öl", "Katze", "ende", "STRASSE", "ẞ", "e", "x\ne", "q"};
+    for (const char* find : finds) {
+        const QString f = QString::fromUtf8(find);
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            EXPECT_EQ(FindInText(text, f, from, 0, TFindOptions{}),
+                      QStringView(text).indexOf(f, from, Qt::CaseInsensitive))
+                << find << " from " << from;
+        }
+    }
+}
+
 TEST(EditorText, SortKeepsTheFirstOfEqualLinesTrimmed) {
     // Sorted as a German user's program sorts.
     const QLocale before;
