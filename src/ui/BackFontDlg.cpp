@@ -474,10 +474,7 @@ void TBackFontDlg::SetCaptions() {
         QStringLiteral("Schriftgröße (%1 bis %2)").arg(BackFontMinSize).arg(BackFontMaxSize);
     LeSize->setAccessibleName(sizeName);
     LeSizeLabel->setAccessibleName(sizeName);
-    CoBoColorsLabel->setText(QStringLiteral("Schriftfarbe"));
-    CoBoBackColorsLabel->setText(QStringLiteral("Hintergrundfarbe"));
-    CoBoColors->setAccessibleName(CoBoColorsLabel->text());
-    CoBoBackColors->setAccessibleName(CoBoBackColorsLabel->text());
+    NameColourLists();
     EditTest->setAccessibleName(QStringLiteral("Vorschau"));
     for (QAbstractButton* button :
          std::initializer_list<QAbstractButton*>{CbBold, Btn1OK, Btn2Cancel})
@@ -526,6 +523,7 @@ void TBackFontDlg::SetCurrentValues() {
     CbBold->setChecked(FAktFont.bold());
     PreselectColor(CoBoColors, FAktFontColor);
     PreselectColor(CoBoBackColors, FAktBackColor);
+    NameColourLists();
 }
 
 void TBackFontDlg::PreselectColor(QComboBox* ACombo, std::int32_t AColor) {
@@ -599,7 +597,10 @@ void TBackFontDlg::Connect() {
             [this] { UpdateEditTest(); });
     connect(CbBold, &QCheckBox::toggled, this, [this] { UpdateEditTest(); });
     for (QComboBox* combo : {CoBoColors, CoBoBackColors})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { UpdateEditTest(); });
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            NameColourLists();
+            UpdateEditTest();
+        });
     connect(LeSize, &QLineEdit::textChanged, this, [this] { SizeTextChanged(); });
     auto* size = static_cast<TSizeEdit*>(LeSize);
     connect(size, &TSizeEdit::PasteRefused, this, [this] { FEnv.Services.Boxes.Beep(); });
@@ -657,6 +658,16 @@ void TBackFontDlg::UpdateEditTest() {
 }
 
 // ---- Reactions ----
+
+void TBackFontDlg::NameColourLists() {
+    // Orca reads a drop-down list by the label it is labelled by and does not add the
+    // chosen line, so the (hidden) label says both, as the announcement does.
+    CoBoColorsLabel->setText(QStringLiteral("Schriftfarbe: ") + CoBoColors->currentText());
+    CoBoBackColorsLabel->setText(QStringLiteral("Hintergrundfarbe: ") +
+                                 CoBoBackColors->currentText());
+    CoBoColors->setAccessibleName(CoBoColorsLabel->text());
+    CoBoBackColors->setAccessibleName(CoBoBackColorsLabel->text());
+}
 
 void TBackFontDlg::showEvent(QShowEvent* AEvent) {
     QDialog::showEvent(AEvent);

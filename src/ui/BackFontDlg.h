@@ -113,6 +113,8 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    // The names a reader reads for the two colour lists: what they are and what they hold.
+    void NameColourLists();
     void CreateControls();
     void SetCaptions();
     void FillFontList();

@@ -153,6 +153,8 @@ def run(kelvaro, workdir):
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
         entry_commands(scenario)
         undo_steps(scenario)
+        editor_steps(scenario)
+        font_dialog_steps(scenario)
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
                       ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
         scenario.step('200,000 hits: count and first entry',
@@ -210,6 +212,38 @@ def undo_steps(scenario):
          ['Eintragserstellung zurücksetzen?'])
     step('the entry selected before is spoken again', ['Return'],
          ['Schulz Otto Telefon 089 43'])
+
+
+def editor_steps(scenario):
+    """The editor: the notes (empty at first) and the whole data file of 200,000 entries.
+    Orca reads the line when the caret moves up or down and the character when it moves
+    left or right."""
+    step = scenario.step
+    step('F5 opens the notes', ['F5'], ['Notizen', 'NOTIZEN'])
+    step('typing two lines', ['type:Erste Zeile', 'Return', 'type:Zweite Zeile'], ['e'])
+    step('Up reads the line above', ['Up'], ['Erste Zeile'])
+    step('Left reads the character', ['Left'], ['e'])
+    step('Ctrl+S saves and closes the notes', ['ctrl+s'], ['Kelvaro V1.0'])
+    step('Ctrl+Shift+B opens the data file in the editor', ['ctrl+shift+b'],
+         ['Bearbeite Datendatei', 'Titel:', 'Telefonliste'])
+    step('Tab goes to the entries, the first line is read', ['Tab'],
+         ['EINTRÄGE', 'Lindner Hans Telefon 0711 123'])
+    step('Down reads the next entry', ['Down'], ['Meier Anna Telefon 0711 555'])
+    step('Ctrl+F4 closes the editor without saving', ['ctrl+F4'], ['Kelvaro V1.0'])
+
+
+def font_dialog_steps(scenario):
+    """The font dialog: each field says what it is and what it holds; Escape changes
+    nothing."""
+    step = scenario.step
+    step('the font dialog opens on the font list', ['alt+a', 's'],
+         ['Schrifteinstellungen', 'Schriftart'])
+    step('the size says its range and value', ['Tab'], ['Schriftgröße (5 bis 35)', '12'])
+    step('the bold box', ['Tab'], ['Fett'])
+    step('the text colour list is told from the background list',
+         ['Tab'], ['Schriftfarbe', 'Schwarz'])
+    step('the background colour list', ['Tab'], ['Hintergrundfarbe', 'Weiß (Hintergrund)'])
+    step('Escape closes it', ['Escape'], ['Kelvaro V1.0'])
 
 
 def ini_window_state(session):

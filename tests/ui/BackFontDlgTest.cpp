@@ -260,13 +260,12 @@ TEST_F(BackFontDlgTest, EveryFieldAnnouncesWhatItsNameAndValueSay) {
         const struct {
             QWidget* control;
             QString said;
-            QString value; // what a reader reads from the control besides its name
+            QString value; // what a reader reads from the control besides its name, if any
         } cases[] = {
             {Size(d), QString::fromUtf8("Schriftgröße (5 bis 35): 12"), Size(d)->text()},
-            {Combo(d, "CoBoColors"), "Schriftfarbe: *Schwarz",
-             Combo(d, "CoBoColors")->currentText()},
+            {Combo(d, "CoBoColors"), "Schriftfarbe: *Schwarz", QString()},
             {Combo(d, "CoBoBackColors"), QString::fromUtf8("Hintergrundfarbe: *Weiß (Hintergrund)"),
-             Combo(d, "CoBoBackColors")->currentText()},
+             QString()},
             {Fonts(d), "Schriftart: *" + Installed, SelectedLine(d)},
         };
         for (const auto& c : cases) {
@@ -274,7 +273,8 @@ TEST_F(BackFontDlgTest, EveryFieldAnnouncesWhatItsNameAndValueSay) {
             F.Said.clear();
             c.control->setFocus(Qt::TabFocusReason);
             EXPECT_EQ(F.Said, QStringList{c.said});
-            EXPECT_EQ(SpokenName(c.control) + ": " + c.value, c.said);
+            EXPECT_EQ(SpokenName(c.control) + (c.value.isEmpty() ? QString() : ": " + c.value),
+                      c.said);
         }
         EXPECT_FALSE(Child<QLabel>(d, "CoBoColorsLabel")->isVisible()) << "no visible label";
 

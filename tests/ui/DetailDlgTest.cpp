@@ -85,8 +85,11 @@ class DetailDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
         F.Tolk.Load();
+        // Active before any dialog comes up: a late activation of the owner would take
+        // the keys away from the dialog.
         Owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
+        Owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Owner));
     }
 
     TDialogEnv Env() {
@@ -103,6 +106,10 @@ protected:
                    [&](QWidget* dialog) {
                        dialog->activateWindow();
                        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+                       // The keys go where the focus is, once the dialog has it.
+                       EXPECT_TRUE(WaitFor([&] {
+                           return dialog->focusWidget() && dialog->focusWidget()->hasFocus();
+                       }));
                        AAct(*qobject_cast<TDetailDlg*>(dialog));
                    });
         return result;

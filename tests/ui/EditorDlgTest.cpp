@@ -48,8 +48,11 @@ class EditorDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
         F.Tolk.Load();
+        // Active before any dialog comes up: a late activation of the owner would take
+        // the keys away from the dialog.
         Owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
+        Owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Owner));
         F.WriteDatendatei("Einkauf.txt", "Einkauf", {"Brot", "Milch", "Butter"});
         Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
         Notizen.NotizenFilename = F.DataFolder + "Notizen.txt";
@@ -75,6 +78,9 @@ protected:
             [&](QWidget* dialog) {
                 dialog->activateWindow();
                 EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+                // The keys go where the focus is, once the dialog has it.
+                EXPECT_TRUE(WaitFor(
+                    [&] { return dialog->focusWidget() && dialog->focusWidget()->hasFocus(); }));
                 AAct(*qobject_cast<TEditorDlg*>(dialog));
             });
         return result;
