@@ -3,7 +3,9 @@
 // buttons and labels) are compared with the file, both ways, so that it cannot go stale.
 #include "UiTestSupport.h"
 
+#include "ui/BackFontDlg.h"
 #include "ui/DetailDlg.h"
+#include "ui/EditorDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -89,6 +91,31 @@ TKeys DetailDlgKeys(TForm1_LF& AWindow) {
     return keys;
 }
 
+// A dialog's menu items with shortcuts, its own shortcuts and its accelerators.
+TKeys DialogKeys(QWidget& ADialog) {
+    TKeys keys;
+    AddActions(ADialog.findChildren<QAction*>(), keys);
+    AddWindowKeys(ADialog, keys);
+    return keys;
+}
+
+TKeys EditorDlgKeys(TForm1_LF& AWindow) {
+    TKeys keys;
+    TEditorData data{AWindow.Settings().DatenPath, &AWindow.Daten().Datendatei(),
+                     &AWindow.Settings().Notizen, nullptr};
+    for (TEditorOptions mode : {eoNotizen, eoNew, eoEdit}) {
+        TEditorDlg dialog(AWindow.Context().DialogEnv(), mode, data);
+        keys.merge(DialogKeys(dialog));
+    }
+    return keys;
+}
+
+TKeys BackFontDlgKeys(TForm1_LF& AWindow) {
+    TBackFontDlg dialog(AWindow.Context().DialogEnv(), AWindow.BackColor(), AWindow.MainFont(),
+                        AWindow.FontColor());
+    return DialogKeys(dialog);
+}
+
 struct TSection {
     const char* Heading;
     // The keys the program's windows have here; null while the window is not built yet,
@@ -158,9 +185,11 @@ TEST(Kurztasten, TheFileListsEveryShortcutOfTheProgramAndNoOther) {
          DetailDlgKeys,
          {"Eingabetaste", "Escape", "Leertaste"}},
         // Add a dialog here once it is built: its heading, its collector and its own keys.
-        {"Im Fenster zum Bearbeiten einer Datendatei und der Notizen", nullptr, {}},
+        {"Im Fenster zum Bearbeiten einer Datendatei und der Notizen",
+         EditorDlgKeys,
+         {"Kontextmenütaste", "Umschalt+F10"}},
         {"Im Fenster Datendatei und -ordner wählen", nullptr, {}},
-        {"Im Fenster Schrifteinstellungen", nullptr, {}},
+        {"Im Fenster Schrifteinstellungen", BackFontDlgKeys, {"Eingabetaste", "Escape"}},
     };
 
     QStringList errors;
