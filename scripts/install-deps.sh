@@ -9,7 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils sox
   g++-mingw-w64-x86-64 xvfb xauth x11-utils x11-apps netpbm
-  xdg-utils
+  xdg-utils qt6-qpa-plugins
+  desktop-file-utils appstream dpkg-dev
   orca speech-dispatcher at-spi2-core python3-pyatspi xdotool openbox dbus-daemon locales
 )
 

@@ -4,6 +4,9 @@
 #include "data/DatenHelperC.h"
 #include "data/PathsC.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace Kelvaro {
 namespace {
 
@@ -21,6 +24,15 @@ QString linkPath(const QString& folder, const QString& fileName) {
 }
 
 } // namespace
+
+QString FindResourcePath(const QString& AProgramFolder) {
+    if (QFileInfo(AProgramFolder + QStringLiteral("Sounds")).isDir())
+        return AProgramFolder;
+    const QString shared = QDir::cleanPath(AProgramFolder + QStringLiteral("../share/kelvaro"));
+    if (!AProgramFolder.isEmpty() && QFileInfo(shared).isDir())
+        return shared + u'/';
+    return AProgramFolder;
+}
 
 TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnvironment& AEnv) {
     const qsizetype slash = AProgramPath.lastIndexOf(u'/');
@@ -41,7 +53,9 @@ TStartPaths ComputeStartPaths(const QString& AProgramPath, const QProcessEnviron
     paths.DesktopLinkPath = linkPath(GetSpecialFolderPath(CSIDL_DESKTOP, AEnv), link);
     paths.CommonDesktopLinkPath =
         linkPath(GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, AEnv), link);
-    paths.SoundsPath = programFolder + QStringLiteral("Sounds/");
+    paths.ProgramPath = programFolder;
+    paths.ResourcePath = FindResourcePath(programFolder);
+    paths.SoundsPath = paths.ResourcePath + QStringLiteral("Sounds/");
     return paths;
 }
 
@@ -51,6 +65,8 @@ void InitStartPaths(const QString& AProgramPath, TSettings& ASettings) {
     ASettings.SettingsPath = paths.SettingsPath;
     ASettings.DesktopLinkPath = paths.DesktopLinkPath;
     ASettings.CommonDesktopLinkPath = paths.CommonDesktopLinkPath;
+    ASettings.ProgramPath = paths.ProgramPath;
+    ASettings.ResourcePath = paths.ResourcePath;
     ASettings.SoundsPath = paths.SoundsPath;
 }
 

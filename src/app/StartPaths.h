@@ -12,8 +12,16 @@ struct TStartPaths {
     QString SettingsPath;          // ends with "/"
     QString DesktopLinkPath;       // empty when the desktop folder is unknown
     QString CommonDesktopLinkPath; // empty on Linux: there is no all-users desktop
-    QString SoundsPath;            // program folder + "Sounds/"
+    QString ProgramPath;           // the folder of the program file
+    QString ResourcePath;          // the folder of the sounds and help texts
+    QString SoundsPath;            // ResourcePath + "Sounds/"
 };
+
+// Where the program's resources (Sounds/, the help texts, the example data folder) are
+// found: beside the program file when its folder holds them (the build tree, an
+// unpacked folder), else in "../share/kelvaro/" beside the program's folder when that
+// exists (an installed program in bin/); all paths end with "/".
+QString FindResourcePath(const QString& AProgramFolder);
 
 // The installed program's file name; compared ignoring the case of A to Z.
 inline constexpr char16_t InstalledProgramName[] = u"kelvaro";

@@ -22,7 +22,9 @@ struct TSettings {
     QString SettingsPath;          // folder of the settings file
     QString DesktopLinkPath;       // the program's launcher on the user's desktop
     QString CommonDesktopLinkPath; // the launcher on the all-users desktop; empty on Linux
-    QString SoundsPath;            // program folder + "Sounds/"
+    QString ProgramPath;           // folder of the program file (and of the updater)
+    QString ResourcePath;          // folder of the sounds and help texts (app/StartPaths.h)
+    QString SoundsPath;            // ResourcePath + "Sounds/"
 
     // The notes file of the data folder.
     TNotizen Notizen;

@@ -11,6 +11,9 @@ public:
     bool OpenTextFile(const QString& AFileName) override {
         return Kelvaro::OpenTextFile(AFileName);
     }
+    bool Start(const QString& AProgram, const QStringList& AParameters) override {
+        return ShellOpen(AProgram, AParameters);
+    }
 };
 
 } // namespace

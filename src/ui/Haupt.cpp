@@ -14,6 +14,7 @@
 #include "ui/ErgebnisModel.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
+#include "ui/HilfeCommands.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModalEndWatch.h"
@@ -83,6 +84,7 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
             });
     // The key hints follow whatever a dialog changed.
     new TModalEndWatch([this] { UpdateKeyHints(); }, this);
+    ServeHilfeCommands();
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
     TimerDatendatei->setInterval(5);
@@ -169,6 +171,23 @@ void TForm1_LF::ServeDateiCommands() {
         connect(action, &QAction::triggered, this, handler);
     FMenuEnabling->SetStep(m.MM_Datei, [this] { FDatei->MM_DateiClick(FMenus); });
     m.MM_A_BackFont->setEnabled(true);
+}
+
+void TForm1_LF::ServeHilfeCommands() {
+    FHilfe = std::make_unique<THilfeCommands>(Context(), [this] {
+        return TUpdateLook{FMainFont, FFontColor, FBackColor};
+    });
+    const THauptMenus& m = FMenus;
+    for (QAction* action : {m.MM_H_Hilfe, m.MM_H_Kurztasten, m.MM_H_History})
+        connect(action, &QAction::triggered, this, [this, action] {
+            FHilfe->MM_H_HilfeKurztastenHistoryClick(action->data().toInt());
+        });
+    for (QAction* action : {m.MM_H_Mail, m.MM_H_Homepage, m.MM_H_Spenden})
+        connect(action, &QAction::triggered, this,
+                [this, action] { FHilfe->MM_H_MailHomepageSpendenClick(action->data().toInt()); });
+    connect(m.MM_H_Update, &QAction::triggered, this, [this] { FHilfe->MM_H_UpdateClick(); });
+    connect(m.MM_H_Info, &QAction::triggered, this, [this] { FHilfe->MM_H_InfoClick(); });
+    FMenuEnabling->SetStep(m.MM_Hilfe, [this] { FHilfe->MM_HilfeClick(FMenus); });
 }
 
 void TForm1_LF::ServeEintragCommands() {

@@ -28,6 +28,7 @@ class TChangeWatch;
 class TDateiCommands;
 class TDesktopOpener;
 class TEintragCommands;
+class THilfeCommands;
 class TErgebnisListe;
 class TErgebnisModel;
 class TMessageBoxes;
@@ -121,6 +122,7 @@ private:
     void CreateMenus();
     void ServeEintragCommands();
     void ServeDateiCommands();
+    void ServeHilfeCommands();
     void CreateShortcuts();
     void SetCaptions();
     void SetCaption(const QString& ACaption);
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<TEintragCommands> FEintrag;
     std::unique_ptr<TDateiCommands> FDatei;
     std::unique_ptr<TChangeWatch> FChangeWatch;
+    std::unique_ptr<THilfeCommands> FHilfe;
 
     QFont FMainFont;
     std::int32_t FFontColor = 0; // black

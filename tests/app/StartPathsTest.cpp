@@ -3,6 +3,8 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace Kelvaro;
@@ -62,4 +64,26 @@ TEST(SpecialFolders, TrailingSlashIsAddedOnlyOnce) {
     EXPECT_EQ(
         GetSpecialFolderPath(CSIDL_APPDATA, env({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})),
         "/h/.config/");
+}
+
+TEST(StartPaths, ResourcesAreFoundBesideTheProgramOrInTheSharedFolder) {
+    TempDir dir;
+    dir.write("build/bin/Sounds/Found.wav", "RIFF");
+    dir.write("usr/share/kelvaro/Sounds/Found.wav", "RIFF");
+    dir.write("usr/bin/kelvaro-suche", "");
+    dir.write("opt/bin/kelvaro-suche", "");
+    struct TCase {
+        const char* Program;
+        const char* Resources; // below the temporary folder
+    } cases[] = {
+        {"build/bin/kelvaro", "build/bin/"},       // the build tree or an unpacked folder
+        {"usr/bin/kelvaro", "usr/share/kelvaro/"}, // installed
+        {"opt/bin/kelvaro", "opt/bin/"},           // nothing anywhere: the program folder
+    };
+    for (const TCase& c : cases) {
+        const TStartPaths p = ComputeStartPaths(dir.path(c.Program), env({{"HOME", "/h"}}));
+        EXPECT_EQ(p.ResourcePath, dir.path(c.Resources)) << c.Program;
+        EXPECT_EQ(p.SoundsPath, dir.path(c.Resources) + "Sounds/") << c.Program;
+        EXPECT_EQ(p.ProgramPath, QFileInfo(dir.path(c.Program)).path() + "/") << c.Program;
+    }
 }

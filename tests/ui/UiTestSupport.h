@@ -81,6 +81,10 @@ public:
         Opened << "text: " + A;
         return true;
     }
+    bool Start(const QString& AProgram, const QStringList& AParameters) override {
+        Opened << "start: " + AProgram + " " + AParameters.join(' ');
+        return true;
+    }
     QStringList Opened;
 };
 
