@@ -205,11 +205,14 @@ void TTxtFilesDlg::CreatePopupMenu() {
     ActionOf(tcKopiereOrdnerpfad)->setShortcutContext(Qt::WidgetShortcut);
     connect(PopupMenu_Ordner, &QMenu::aboutToShow, this, [this] { PopupMenu_OrdnerPopup(); });
 
-    for (QWidget* control : {static_cast<QWidget*>(LB_Files), static_cast<QWidget*>(LE_Ordner)}) {
+    // A list reports the position in its viewport, a text field in itself.
+    const std::array<std::pair<QWidget*, QWidget*>, 2> owners = {
+        {{LB_Files, LB_Files->viewport()}, {LE_Ordner, LE_Ordner}}};
+    for (const auto& [control, area] : owners) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, this, [this, control](QPoint APos) {
-            PopupMenu_Ordner->exec(control->mapToGlobal(APos));
-        });
+        connect(
+            control, &QWidget::customContextMenuRequested, this,
+            [this, area = area](QPoint APos) { PopupMenu_Ordner->exec(area->mapToGlobal(APos)); });
     }
 }
 
