@@ -6,6 +6,7 @@
 #include "speech/TolkSRD.h"
 #include "support/TempDir.h"
 #include "ui/DesktopOpener.h"
+#include "ui/FolderBrowser.h"
 #include "ui/Haupt.h"
 #include "ui/MessageBoxes.h"
 
@@ -86,6 +87,31 @@ public:
         return true;
     }
     QStringList Opened;
+};
+
+// A folder browser answered in advance: each call takes the next answer (a folder, or an
+// empty text for "cancelled"; none left cancels) and is written down.
+class RecordingBrowser : public Kelvaro::TFolderBrowser {
+public:
+    struct Call {
+        QString Caption;
+        QString PreSelected;
+    };
+    bool Execute(QWidget*, const QString& ACaption, const QString& APreSelected,
+                 QString& ASelected) override {
+        Calls.push_back({ACaption, APreSelected});
+        if (Answers.empty())
+            return false;
+        const QString answer = Answers.front();
+        Answers.pop_front();
+        if (answer.isEmpty())
+            return false;
+        ASelected = answer.endsWith(u'/') ? answer : answer + u'/';
+        return true;
+    }
+
+    std::deque<QString> Answers;
+    std::vector<Call> Calls;
 };
 
 // Settings, sounds and data folder in a temporary folder, and the window's services.
