@@ -1,9 +1,16 @@
 #include "ui/ChangeWatch.h"
 
+#include "app/SettingsIni.h"
+#include "app/ZqUtils.h"
 #include "data/DatenC.h"
 #include "data/NotizenC.h"
 #include "data/SettingsC.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TxtFilesDlg.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 namespace Kelvaro {
 
@@ -23,6 +30,53 @@ void TChangeWatch::ShowFile(int AIndex, bool AClearUndo) {
     } else {
         C.View.FocusTitel();
         C.View.RequestFill(TFillFocus::Leave);
+    }
+}
+
+void TChangeWatch::TimerDatendateiTimer(int ATag) {
+    TSettings& s = C.Settings;
+    if (ATag == 1) {
+        if (!QFileInfo::exists(IniFilePath(s)) && !QFileInfo::exists(s.DesktopLinkPath) &&
+            !QFileInfo::exists(s.CommonDesktopLinkPath) &&
+            C.Services.Boxes.Confirm(
+                C.Owner,
+                QStringLiteral("Soll eine Programmverknüpfung auf dem Desktop erstellt werden?")))
+            CreateShellLink(s.DesktopLinkPath, QCoreApplication::applicationFilePath(), {},
+                            QStringLiteral("Kelvaro"), QString());
+        if (C.Daten.DatendateiIndex >= 0 ||
+            !C.Services.Boxes.Confirm(
+                C.Owner,
+                QStringLiteral("Willst du jetzt eine Datendatei und einen -ordner wählen?")))
+            return;
+    }
+    const QString oldName = s.DatendateiName;
+    const QString oldPath = s.DatenPath;
+    // Whatever happens in between, the reload marks go and the settings are written.
+    const auto finish = qScopeGuard([&] {
+        C.Daten.ClearIsUpdated();
+        C.View.SaveIni();
+    });
+    const int result =
+        ExecuteTxtFilesDlg(C.DialogEnv(), TTxtFilesData{C.Daten, s, C.Places, C.Browser});
+    if (result == 1) {
+        const int index = C.Daten.FindDatendateiIndex(s.DatendateiName);
+        if (index < 0)
+            s.DatendateiName.clear();
+        const bool another = !SameFileName(oldPath + oldName, s.DatenPath + s.DatendateiName);
+        ShowFile(index, another || s.DatendateiName.isEmpty());
+        return;
+    }
+    if (!SameFileName(s.DatenPath, oldPath) ||
+        (s.DatendateiName != oldName && s.DatendateiName.isEmpty())) {
+        ShowNone();
+    } else if (!s.DatendateiName.isEmpty()) {
+        const int index = C.Daten.FindDatendateiIndex(s.DatendateiName);
+        if (index < 0) {
+            s.DatendateiName.clear();
+            ShowNone();
+        } else if (C.Daten.Items(index).IsUpdated) {
+            ShowFile(index, false);
+        }
     }
 }
 

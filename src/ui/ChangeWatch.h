@@ -12,6 +12,9 @@ class TChangeWatch {
 public:
     explicit TChangeWatch(const TCommandContext& AContext);
 
+    // The data file chooser: at start (ATag 1) the first-start questions come first; the
+    // chosen data file is shown, and the settings file written.
+    void TimerDatendateiTimer(int ATag);
     // Opens the editor for AOption and applies what it saved.
     void TimerEditorDlgTimer(TEditorOptions AOption);
     // The user came back to the program: with the main window active (no dialog of the

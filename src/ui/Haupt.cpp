@@ -12,6 +12,7 @@
 #include "ui/EintragCommands.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
+#include "ui/FolderBrowser.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/HilfeCommands.h"
@@ -44,11 +45,13 @@ const QString Caption = QString::fromUtf16(ProgramCaption);
 // ---- Creation ----
 
 TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlayer,
-                     TMessageBoxes* ABoxes, TDesktopOpener* ADesktop, QWidget* AParent)
+                     TMessageBoxes* ABoxes, TDesktopOpener* ADesktop, TFolderBrowser* ABrowser,
+                     QWidget* AParent)
     : QMainWindow(AParent), FSettings(ASettings),
       FPlayer(APlayer ? APlayer : &DefaultSoundPlayer()),
       FBoxes(ABoxes ? ABoxes : &DefaultMessageBoxes()),
-      FDesktop(ADesktop ? ADesktop : &DefaultDesktopOpener()) {
+      FDesktop(ADesktop ? ADesktop : &DefaultDesktopOpener()),
+      FBrowser(ABrowser ? ABrowser : &DefaultFolderBrowser()) {
     setObjectName(QStringLiteral("Form1_LF"));
     InstallLineEditAccessible();
     FMainFont = QFont();
@@ -419,8 +422,9 @@ TDialogLook TForm1_LF::DialogLook() const {
 }
 
 TCommandContext TForm1_LF::Context() {
-    return TCommandContext{*FDaten, FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes},
-                           this,    *this,     *FDesktop};
+    return TCommandContext{*FDaten,   FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes},
+                           this,      *this,     *FDesktop,
+                           *FBrowser, Places()};
 }
 
 QString TForm1_LF::SelectedText() const {
@@ -489,10 +493,9 @@ void TForm1_LF::RequestEditor(int ATag) {
     TimerEditorDlg->start();
 }
 
-// The data file chooser is not part of this window yet: its requests are taken and
-// dropped, so that the keys and buttons that make them stay harmless.
 void TForm1_LF::TimerDatendateiTimer() {
     TimerDatendatei->stop();
+    FChangeWatch->TimerDatendateiTimer(TimerDatendateiTag);
 }
 
 void TForm1_LF::TimerEditorDlgTimer() {
@@ -611,10 +614,14 @@ void TForm1_LF::WMProgramSetFocus() {
 
 // ---- Settings file ----
 
+TDataFolderPlaces TForm1_LF::Places() {
+    return TDataFolderPlaces{QCoreApplication::applicationDirPath() + u'/',
+                             GetSpecialFolderPath(CSIDL_PROFILE)};
+}
+
 bool TForm1_LF::LoadIni() {
     TWindowSettings window;
-    const TDataFolderPlaces places{QCoreApplication::applicationDirPath() + u'/',
-                                   GetSpecialFolderPath(CSIDL_PROFILE)};
+    const TDataFolderPlaces places = Places();
     if (!LoadIniFile(IniFilePath(FSettings), FSettings, window, places))
         return false;
     setWindowState(window.WindowState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);

@@ -27,6 +27,7 @@ namespace Kelvaro {
 class TChangeWatch;
 class TDateiCommands;
 class TDesktopOpener;
+class TFolderBrowser;
 class TEintragCommands;
 class THilfeCommands;
 class TErgebnisListe;
@@ -47,7 +48,8 @@ public:
     // the caller's and must outlive the window.
     explicit TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk = nullptr,
                        TSoundPlayer* APlayer = nullptr, TMessageBoxes* ABoxes = nullptr,
-                       TDesktopOpener* ADesktop = nullptr, QWidget* AParent = nullptr);
+                       TDesktopOpener* ADesktop = nullptr, TFolderBrowser* ABrowser = nullptr,
+                       QWidget* AParent = nullptr);
     ~TForm1_LF() override;
 
     // The settings file: LoadIni reads it into the settings and the window and applies
@@ -127,6 +129,9 @@ private:
     void SetCaptions();
     void SetCaption(const QString& ACaption);
 
+    // Where the data folder modes put their folders: beside the program, in the home folder.
+    static TDataFolderPlaces Places();
+
     // The close query: the close question and saving the settings; true when the
     // window may close.
     bool FormCloseQuery();
@@ -154,6 +159,7 @@ private:
     TSoundPlayer* FPlayer = nullptr;
     TMessageBoxes* FBoxes = nullptr;
     TDesktopOpener* FDesktop = nullptr;
+    TFolderBrowser* FBrowser = nullptr;
     std::unique_ptr<TDaten> FDaten;
     // After FDaten: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;

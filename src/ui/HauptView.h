@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SettingsIni.h"
 #include "ui/DialogLook.h"
 #include "ui/LiveSearch.h"
 #include "ui/UiServices.h"
@@ -18,6 +19,7 @@ namespace Kelvaro {
 
 class TDaten;
 class TDesktopOpener;
+class TFolderBrowser;
 struct TSettings;
 
 class THauptView {
@@ -80,7 +82,9 @@ struct TCommandContext {
     TUiServices Services; // speech, sound, message boxes
     QWidget* Owner;       // the window that owns the dialogs and message boxes
     THauptView& View;
-    TDesktopOpener& Desktop; // folders, addresses and text files shown by the desktop
+    TDesktopOpener& Desktop;  // folders, addresses and text files shown by the desktop
+    TFolderBrowser& Browser;  // the folder dialog
+    TDataFolderPlaces Places; // the program folder and the home folder
 
     // What a dialog opened now needs.
     TDialogEnv DialogEnv() const { return TDialogEnv{Owner, View.DialogLook(), Services}; }

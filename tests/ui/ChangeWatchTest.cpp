@@ -3,6 +3,7 @@
 #include "data/DatenC.h"
 #include "ui/DetailDlg.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -174,4 +175,83 @@ TEST_F(ChangeWatchTest, NoCheckWhileADialogIsOpenOrBeforeTheStart) {
     fresh->ApplicationActivated();
     Settle(*fresh);
     EXPECT_EQ(fresh->RowCount(), 2);
+}
+
+TEST(ChangeWatchStart, TheFirstStartAsksOnlyWhatApplies) {
+    const struct {
+        const char* name;
+        bool ini, current;
+        QStringList asked;
+    } cases[] = {
+        {"very first start",
+         false,
+         false,
+         {"Confirm: Soll eine Programmverknüpfung auf dem Desktop erstellt werden?",
+          "Confirm: Willst du jetzt eine Datendatei und einen -ordner wählen?"}},
+        {"settings file there",
+         true,
+         false,
+         {"Confirm: Willst du jetzt eine Datendatei und einen -ordner wählen?"}},
+        {"a data file is current", true, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiFixture f;
+        f.WriteDatendatei("Liste.txt", "Liste", {"a"});
+        f.Settings.DesktopLinkPath = f.Temp.folder() + "Kelvaro.desktop";
+        f.Settings.CommonDesktopLinkPath = f.Temp.folder() + "alle.desktop";
+        if (c.ini)
+            f.Temp.write("settings/Kelvaro.ini", "[Settings]\r\n");
+        f.Boxes.Answers = {false, false};
+        auto w = f.Open(c.current ? "Liste.txt" : "");
+        EXPECT_TRUE(WaitFor([&] { return !Child<QTimer>(*w, "TimerDatendatei")->isActive(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(f.Boxes.Shown, c.asked);
+        EXPECT_FALSE(QFileInfo::exists(f.Settings.DesktopLinkPath)) << "No makes no shortcut";
+        EXPECT_EQ(w->Daten().DatendateiIndex, c.current ? 0 : -1);
+    }
+}
+
+TEST_F(ChangeWatchTest, TheChooserKeepsTheHistoryForTheSameFileOnly) {
+    F.WriteDatendatei("Adressen.txt", "Adressen", {"Anna"});
+    W->Daten().LoadFiles(F.DataFolder);
+    W->ShowDatendatei(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
+    W->Daten().UndoSet(uoNew, W->Daten().Datendatei());
+    QFile::remove(F.Settings.SettingsPath + "Kelvaro.ini");
+
+    const auto choose = [](const QString& line, bool ok) {
+        return [=](QWidget* dialog) {
+            auto* list = Child<QAbstractItemView>(*dialog, "LB_Files");
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                if (list->model()->index(row, 0).data().toString().contains(line))
+                    list->setCurrentIndex(list->model()->index(row, 0));
+            Child<QPushButton>(*dialog, ok ? "Btn_OK" : "Btn_Cancel")->click();
+        };
+    };
+    const auto f8 = [&](std::function<void(QWidget*)> act) {
+        W->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return W->isActiveWindow() && W->focusWidget(); }));
+        auto* timer = Child<QTimer>(*W, "TimerDatendatei");
+        DriveModals(
+            [&] {
+                QTest::keyClick(W->focusWidget(), Qt::Key_F8);
+                EXPECT_TRUE(WaitFor([&] { return !timer->isActive(); }));
+            },
+            {act});
+        Settle(*W);
+    };
+
+    f8(choose("Adressen", false));
+    EXPECT_EQ(Titel(), "Einkauf") << "cancelled";
+    EXPECT_TRUE(W->Daten().CanUndo());
+    EXPECT_TRUE(QFileInfo::exists(F.Settings.SettingsPath + "Kelvaro.ini")) << "written anyway";
+
+    f8(choose("Einkauf", true));
+    EXPECT_TRUE(W->Daten().CanUndo()) << "the same file again";
+
+    f8(choose("Adressen", true));
+    EXPECT_EQ(Titel(), "Adressen");
+    EXPECT_EQ(F.Settings.DatendateiName, "Adressen.txt");
+    EXPECT_FALSE(W->Daten().CanUndo());
+    EXPECT_EQ(Rows(), QStringList{"Anna"});
 }

@@ -6,6 +6,7 @@
 #include "ui/BackFontDlg.h"
 #include "ui/DetailDlg.h"
 #include "ui/EditorDlg.h"
+#include "ui/TxtFilesDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -116,6 +117,15 @@ TKeys BackFontDlgKeys(TForm1_LF& AWindow) {
     return DialogKeys(dialog);
 }
 
+TKeys TxtFilesDlgKeys(TForm1_LF& AWindow) {
+    RecordingBrowser browser;
+    TTxtFilesDlg dialog(AWindow.Context().DialogEnv(),
+                        TTxtFilesData{AWindow.Daten(), AWindow.Settings(),
+                                      TDataFolderPlaces{QStringLiteral("/opt/kelvaro/"), QString()},
+                                      browser});
+    return DialogKeys(dialog);
+}
+
 struct TSection {
     const char* Heading;
     // The keys the program's windows have here; null while the window is not built yet,
@@ -188,7 +198,9 @@ TEST(Kurztasten, TheFileListsEveryShortcutOfTheProgramAndNoOther) {
         {"Im Fenster zum Bearbeiten einer Datendatei und der Notizen",
          EditorDlgKeys,
          {"Kontextmenütaste", "Umschalt+F10"}},
-        {"Im Fenster Datendatei und -ordner wählen", nullptr, {}},
+        {"Im Fenster Datendatei und -ordner wählen",
+         TxtFilesDlgKeys,
+         {"Eingabetaste", "Kontextmenütaste", "Umschalt+F10", "Strg+F4", "Strg+C"}},
         {"Im Fenster Schrifteinstellungen", BackFontDlgKeys, {"Eingabetaste", "Escape"}},
     };
 

@@ -75,7 +75,7 @@ void UiFixture::WriteDatendatei(const QString& AName, const QString& ATitel,
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Create() {
-    return std::make_unique<TForm1_LF>(Settings, &Tolk, &Player, &Boxes, &Desktop);
+    return std::make_unique<TForm1_LF>(Settings, &Tolk, &Player, &Boxes, &Desktop, &Browser);
 }
 
 std::unique_ptr<TForm1_LF> UiFixture::Open(const QString& ACurrent) {

@@ -138,6 +138,7 @@ public:
     Kelvaro::TTolkSRD Tolk;
     RecordingBoxes Boxes;
     RecordingDesktop Desktop;
+    RecordingBrowser Browser;
 };
 
 // Runs events until nothing the window asked for is still pending.
