@@ -8,6 +8,7 @@
 #include "data/SettingsC.h"
 #include "speech/TolkSRD.h"
 #include "ui/CaretKeepingEdit.h"
+#include "ui/DateiListe.h"
 #include "ui/EditorDlg.h"
 #include "ui/FolderBrowser.h"
 #include "ui/MessageBoxes.h"
@@ -140,7 +141,7 @@ TTxtFilesDlg::~TTxtFilesDlg() = default;
 
 void TTxtFilesDlg::CreateControls() {
     FModel = new TTxtFilesModel(FData.Daten, this);
-    LB_Files = new QListView(this);
+    LB_Files = new TDateiListe(this);
     LB_Files->setObjectName(QStringLiteral("LB_Files"));
     LB_Files->setModel(FModel);
     LB_Files->setUniformItemSizes(true);

@@ -155,6 +155,7 @@ def run(kelvaro, workdir):
         undo_steps(scenario)
         editor_steps(scenario)
         font_dialog_steps(scenario)
+        chooser_steps(scenario)
         scenario.step('no hit: "Nichts gefunden", once', ['F3', 'type:xylophon', 'Return'],
                       ['Nichts gefunden'], forbidden_twice=['Nichts gefunden'])
         scenario.step('200,000 hits: count and first entry',
@@ -241,9 +242,19 @@ def font_dialog_steps(scenario):
     step('the size says its range and value', ['Tab'], ['Schriftgröße (5 bis 35)', '12'])
     step('the bold box', ['Tab'], ['Fett'])
     step('the text colour list is told from the background list',
-         ['Tab'], ['Schriftfarbe', 'Schwarz'])
-    step('the background colour list', ['Tab'], ['Hintergrundfarbe', 'Weiß (Hintergrund)'])
+         ['Tab'], ['Schriftfarbe: *Schwarz'])
+    step('the background colour list', ['Tab'], ['Hintergrundfarbe: *Weiß (Hintergrund)'])
     step('Escape closes it', ['Escape'], ['Kelvaro V1.0'])
+
+
+def chooser_steps(scenario):
+    """The data file chooser lists the data files with their titles and entry counts, the
+    current one marked."""
+    step = scenario.step
+    step('F8 opens the chooser on the current data file', ['F8'],
+         ['Datendatei und -ordner wählen', 'Datendateien', '*Telefonliste (200000)'])
+    step('Tab reaches the data folder', ['Tab'], ['Datenordner:'])
+    step('Ctrl+F4 closes it', ['ctrl+F4'], ['Kelvaro V1.0'])
 
 
 def ini_window_state(session):
