@@ -1,7 +1,8 @@
 // The main window on the generated file of a million entries, on the offscreen
 // platform: from Enter to a filled result list, filling the list with every entry,
 // typing while searches run, the entry and title commands from the confirmed dialog to
-// the patched list and the finished save, and the undo of an entry change.
+// the patched list and the finished save, the undo of an entry change, and the check of
+// the current data file when the user comes back to the program.
 #include "BenchSupport.h"
 #include "UiBenchSupport.h"
 
@@ -211,8 +212,43 @@ void BM_UndoEntryChange(benchmark::State& state) {
     }
 }
 
+// The user comes back to the program: the current data file is checked. Unchanged, only
+// its time is compared; changed on disk (one entry more), it is read again and shown.
+void BM_ActivationCheck(benchmark::State& state) {
+    Bench& b = bench();
+    const bool changed = state.range(0) != 0;
+    const QString path = b.Window->Daten().Datendatei().Filename();
+    b.Window->activateWindow();
+    if (!QTest::qWaitForWindowActive(b.Window))
+        state.SkipWithError("the window did not become active");
+    b.Window->ApplicationActivated(); // the first activation is the program's start
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            QFile file(path);
+            if (!file.open(QIODevice::Append) ||
+                file.write(QByteArray("Neuer Eintrag ") + QByteArray::number(state.iterations()) +
+                           "\r\n") <= 0)
+                state.SkipWithError("cannot change the file");
+            file.close();
+            state.ResumeTiming();
+        }
+        const auto start = Clock::now();
+        b.Window->ApplicationActivated();
+        state.SetIterationTime(seconds(start));
+        b.Settle();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ActivationCheck)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoEntryChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EntryCommand, edit_entry, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten")
     ->UseManualTime()
