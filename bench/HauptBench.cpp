@@ -199,6 +199,7 @@ void BM_UndoEntryChange(benchmark::State& state) {
     b.Settle();
     for (auto _ : state) {
         b.Window->SelectRow(500000);
+        const int steps = b.Window->Daten().Undo().Count();
         RunCommand(b, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten",
                    QStringLiteral("Geänderter Eintrag %1").arg(state.iterations()));
         emit b.Window->findChild<QMenu*>("MM_Datei")->aboutToShow();
@@ -206,7 +207,7 @@ void BM_UndoEntryChange(benchmark::State& state) {
         const auto start = Clock::now();
         undo->trigger();
         state.SetIterationTime(seconds(start));
-        if (b.Window->Daten().CanUndo())
+        if (b.Window->Daten().Undo().Count() != steps)
             state.SkipWithError("undo did not happen");
         b.Settle();
     }
