@@ -67,7 +67,11 @@ void BM_Floor(benchmark::State& state) {
     state.counters["floor_ms"] = floorSeconds() * 1e3;
 }
 
-void BM_Suche(benchmark::State& state, const char* text) {
+// threads 0: as the program searches, on every core it uses.
+void BM_Suche(benchmark::State& state, const char* text, int threads) {
+    TSearchSplit split = TSearchSplit::ForThisMachine();
+    if (threads > 0)
+        split.threads = threads;
     const TDatensatzDynArray& list = sortedEntries();
     const double floor = floorSeconds();
     const QString query = QString::fromUtf8(text);
@@ -75,13 +79,14 @@ void BM_Suche(benchmark::State& state, const char* text) {
     double total = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        TSuchThread t(query, list);
+        TSuchThread t(query, list, split);
         t.WaitFor();
         total += std::chrono::duration<double>(Clock::now() - start).count();
         hits = t.IndexListIgnoreCase().size();
     }
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
+    state.counters["threads"] = split.threads;
 }
 
 // From the request to stop, while the search runs, to the thread's end.
@@ -100,23 +105,40 @@ void BM_Terminate(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn")
+BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12")
+BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn")
+BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon")
+BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, leer, "")
+BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// The same on one core, to show what the second one brings.
+BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
