@@ -163,13 +163,17 @@ std::uint64_t sortKey(std::string_view s, std::size_t offset) {
 }
 
 // Twelve bytes, not sixteen: a million of them are the biggest block a load needs
-// beside the texts.
-#pragma pack(push, 4)
+// beside the texts. The key is kept as two halves so that nothing is misaligned.
 struct Keyed {
-    std::uint64_t key;
+    std::uint32_t keyHigh, keyLow;
     LineId line;
+
+    std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
+    void setKey(std::uint64_t k) {
+        keyHigh = static_cast<std::uint32_t>(k >> 32);
+        keyLow = static_cast<std::uint32_t>(k);
+    }
 };
-#pragma pack(pop)
 
 // Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
 // of equal numbers again on the next eight bytes. Many entries of a list share their
@@ -180,17 +184,17 @@ void sortByText(std::vector<Keyed>& keyed, const TextBlock& block, std::size_t b
         std::size_t begin, end, offset;
     };
     std::vector<Run> runs{{begin, end, 0}};
-    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); };
     while (!runs.empty()) {
         const Run r = runs.back();
         runs.pop_back();
         for (std::size_t i = r.begin; i < r.end; ++i)
-            keyed[i].key = sortKey(block.cs(keyed[i].line), r.offset);
+            keyed[i].setKey(sortKey(block.cs(keyed[i].line), r.offset));
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
                   keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
         for (std::size_t i = r.begin; i < r.end;) {
             std::size_t j = i + 1;
-            while (j < r.end && keyed[j].key == keyed[i].key)
+            while (j < r.end && keyed[j].key() == keyed[i].key())
                 ++j;
             // Equal keys with text left beyond them need the next eight bytes. Texts
             // are distinct, so only texts that end here are equal up to their end, and
@@ -431,18 +435,18 @@ void sortEntries(std::vector<Keyed>& keyed, const TextBlock& block) {
         return;
     }
     for (Keyed& k : keyed)
-        k.key = sortKey(block.cs(k.line), 0);
+        k.setKey(sortKey(block.cs(k.line), 0));
     std::vector<std::uint64_t> sample;
     for (std::size_t i = 0; i < keyed.size(); i += keyed.size() / 1023)
-        sample.push_back(keyed[i].key);
+        sample.push_back(keyed[i].key());
     std::nth_element(sample.begin(),
                      sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2), sample.end());
     const std::uint64_t middle = sample[sample.size() / 2];
     auto split = std::partition(keyed.begin(), keyed.end(),
-                                [middle](const Keyed& k) { return k.key <= middle; });
+                                [middle](const Keyed& k) { return k.key() <= middle; });
     if (split == keyed.end()) // the middle is the largest key: part before it instead
         split = std::partition(keyed.begin(), keyed.end(),
-                               [middle](const Keyed& k) { return k.key < middle; });
+                               [middle](const Keyed& k) { return k.key() < middle; });
     const auto at = static_cast<std::size_t>(split - keyed.begin());
     std::optional<std::jthread> helper;
     try {
@@ -530,7 +534,7 @@ public:
 
         std::vector<Keyed> keyed(FEntries.size());
         for (std::size_t i = 0; i < FEntries.size(); ++i)
-            keyed[i] = {0, FEntries[i]};
+            keyed[i] = {0, 0, FEntries[i]};
         sortEntries(keyed, *FBlock);
         result.Sorted.resize(keyed.size());
         for (std::size_t i = 0; i < keyed.size(); ++i)
