@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -56,7 +57,13 @@ std::vector<std::int32_t> TIndexList::toVector() const {
 
 TSearchSplit TSearchSplit::ForThisMachine() {
     TSearchSplit split;
-    split.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+    // A helper pays only when a core is free for it. On a busy machine it waits for a
+    // time slice, and the search must wait for it before it can report, also when it is
+    // asked to stop: then one thread answers sooner.
+    double load = 0;
+    const bool busy = ::getloadavg(&load, 1) == 1 && load > cores - 0.5;
+    split.threads = busy ? 1 : cores;
     return split;
 }
 

@@ -60,7 +60,8 @@ struct TSearchSplit {
     int threads = 1;
     std::size_t pieceBytes = 1 << 20;
 
-    // One thread per core, at most two: the machines this runs on have two.
+    // One thread per core, at most two (the machines this runs on have two); one only
+    // while the machine is busy.
     static TSearchSplit ForThisMachine();
 };
 
