@@ -1,5 +1,6 @@
 // Searching the generated file of a million entries in sorted order, from creating the
-// search thread to its end.
+// search thread to its end; beside it the floor: one plain pass over the same lower-case
+// text on one core, so that every search figure reads as a multiple of it (x_floor).
 #include "BenchSupport.h"
 
 #include "data/DatendateiC.h"
@@ -7,12 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace Kelvaro;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const TDatensatzDynArray& sortedEntries() {
     static TDatendatei* d = new TDatendatei(Bench::DataFile());
@@ -20,16 +26,67 @@ const TDatensatzDynArray& sortedEntries() {
     return list;
 }
 
-void BM_Suche(benchmark::State& state, const char* text) {
+// One pass over every lower-case text block looking for a byte that never occurs in it:
+// what reading the text once costs, whatever is searched.
+std::size_t plainPass(const LineStore& store) {
+    std::size_t found = 0;
+    for (const auto& block : store.blocks()) {
+        const std::string_view text = block->icData();
+        found += std::memchr(text.data(), '\0', text.size()) != nullptr;
+    }
+    return found;
+}
+
+// The floor in seconds: the median of a few passes after a few unmeasured ones,
+// measured once per run.
+double floorSeconds() {
+    static const double seconds = [] {
+        const LineStore& store = sortedEntries().store();
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(plainPass(store));
+        std::vector<double> times;
+        for (int i = 0; i < 15; ++i) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(plainPass(store));
+            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        std::nth_element(times.begin(), times.begin() + 7, times.end());
+        return times[7];
+    }();
+    return seconds;
+}
+
+void BM_Floor(benchmark::State& state) {
+    const LineStore& store = sortedEntries().store();
+    std::size_t bytes = 0;
+    for (const auto& block : store.blocks())
+        bytes += block->icData().size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainPass(store));
+    state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["floor_ms"] = floorSeconds() * 1e3;
+}
+
+// threads 0: as the program searches, on every core it uses.
+void BM_Suche(benchmark::State& state, const char* text, int threads) {
+    TSearchSplit split = TSearchSplit::ForThisMachine();
+    if (threads > 0)
+        split.threads = threads;
     const TDatensatzDynArray& list = sortedEntries();
+    const double floor = floorSeconds();
     const QString query = QString::fromUtf8(text);
     std::int64_t hits = 0;
+    double total = 0;
     for (auto _ : state) {
-        TSuchThread t(query, list);
+        const auto start = Clock::now();
+        TSuchThread t(query, list, split);
         t.WaitFor();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
         hits = t.IndexListIgnoreCase().size();
     }
     state.counters["hits"] = static_cast<double>(hits);
+    state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
+    state.counters["threads"] = split.threads;
 }
 
 // From the request to stop, while the search runs, to the thread's end.
@@ -47,23 +104,41 @@ void BM_Terminate(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn")
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12")
+BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn")
+BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon")
+BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, leer, "")
+BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// The same on one core, to show what the second one brings.
+BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

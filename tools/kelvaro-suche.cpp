@@ -5,17 +5,20 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace Kelvaro;
 
 namespace {
 
 const char* const Hilfe =
-    "Aufruf: kelvaro-suche [--exakt] [--dateireihenfolge] [--anzahl] [--zeit] DATEI [SUCHTEXT "
-    "...]\n"
+    "Aufruf: kelvaro-suche [--exakt] [--dateireihenfolge] [--anzahl] [--zeit] [--wiederholen N] "
+    "DATEI\n"
+    "                     [SUCHTEXT ...]\n"
     "\n"
     "Sucht in der Datendatei DATEI alle Eintr\xC3\xA4ge, die jedes Wort des Suchtextes enthalten,\n"
     "und gibt sie als UTF-8 aus, einen Eintrag je Zeile. Ein klein geschriebenes Wort findet\n"
@@ -26,6 +29,8 @@ const char* const Hilfe =
     "  --dateireihenfolge  Treffer in der Reihenfolge der Datei statt sortiert\n"
     "  --anzahl            nur die Anzahl der Treffer ausgeben\n"
     "  --zeit              Lade- und Suchzeit auf der Fehlerausgabe melden\n"
+    "  --wiederholen N     die Suche N-mal ausf\xC3\xBChren; mit --zeit wird der Median gemeldet\n"
+    "                      und die Zeit der ersten Suche dazu\n"
     "  --help              diese Hilfe\n"
     "\n"
     "Ohne Suchtext werden alle Eintr\xC3\xA4ge ausgegeben.\n"
@@ -37,15 +42,25 @@ double msSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// The middle value; for an even count the mean of the two middle ones.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bool exakt = false, dateireihenfolge = false, anzahl = false, zeit = false;
+    int wiederholen = 1;
     QString datei;
     QStringList suchworte;
     bool optionsDone = false;
-    for (const QString& arg : app.arguments().mid(1)) {
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
         if (!optionsDone && arg == "--help") {
             std::fputs(Hilfe, stdout);
             return 0;
@@ -57,6 +72,13 @@ int main(int argc, char** argv) {
             anzahl = true;
         } else if (!optionsDone && arg == "--zeit") {
             zeit = true;
+        } else if (!optionsDone && arg == "--wiederholen") {
+            bool ok = false;
+            wiederholen = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || wiederholen < 1) {
+                std::fprintf(stderr, "--wiederholen braucht eine Anzahl ab 1.\n\n%s", Hilfe);
+                return 2;
+            }
         } else if (!optionsDone && arg == "--") {
             optionsDone = true;
         } else if (!optionsDone && arg.startsWith("--")) {
@@ -83,14 +105,26 @@ int main(int argc, char** argv) {
 
     const TDatensatzDynArray list = d.GetList(!dateireihenfolge);
     const QString text = suchworte.join(u' ').trimmed();
-    const auto searchStart = std::chrono::steady_clock::now();
-    TSuchThread search(text, list);
-    search.WaitFor();
-    const double searchMs = msSince(searchStart);
-    const TIndexList& hits = exakt ? search.IndexListCaseSensitive() : search.IndexListIgnoreCase();
+    // Every run is a whole search as the program makes one: a new search thread that
+    // starts at once, waited for to its end.
+    std::vector<double> searchMs;
+    TIndexList hits;
+    for (int run = 0; run < wiederholen; ++run) {
+        const auto searchStart = std::chrono::steady_clock::now();
+        TSuchThread search(text, list);
+        search.WaitFor();
+        searchMs.push_back(msSince(searchStart));
+        hits = exakt ? search.IndexListCaseSensitive() : search.IndexListIgnoreCase();
+    }
 
-    if (zeit)
-        std::fprintf(stderr, "Laden: %.1f ms\nSuche: %.1f ms\n", loadMs, searchMs);
+    if (zeit) {
+        std::fprintf(stderr, "Laden: %.1f ms\n", loadMs);
+        if (wiederholen == 1)
+            std::fprintf(stderr, "Suche: %.1f ms\n", searchMs[0]);
+        else
+            std::fprintf(stderr, "Suche: %.2f ms (Median aus %d L\xC3\xA4ufen, erste %.2f ms)\n",
+                         median(searchMs), wiederholen, searchMs[0]);
+    }
     if (anzahl) {
         std::printf("%d\n", hits.size());
     } else {

@@ -13,8 +13,15 @@ namespace Kelvaro {
 // unused tail once its real size is known.
 class BigBuffer {
 public:
+    // Fitting: as much as asked for (small blocks come from the ordinary heap). Huge:
+    // whole huge pages, for working memory that is filled once and dropped soon, such
+    // as a search's hit lists: touching fresh memory costs one fault per page, and one
+    // fault for a huge page costs far less than the hundreds for the same memory in
+    // small pages. Blocks too small to gain by it are Fitting ones.
+    enum class Pages { Fitting, Huge };
+
     BigBuffer() = default;
-    explicit BigBuffer(std::size_t capacity);
+    explicit BigBuffer(std::size_t capacity, Pages pages = Pages::Fitting);
     ~BigBuffer();
     BigBuffer(BigBuffer&& other) noexcept;
     BigBuffer& operator=(BigBuffer&& other) noexcept;
@@ -43,8 +50,8 @@ private:
 template <typename T> class BigArray {
 public:
     BigArray() = default;
-    explicit BigArray(std::size_t count)
-        : FBuffer(count * sizeof(T)), FCount(FBuffer.valid() ? count : 0) {}
+    explicit BigArray(std::size_t count, BigBuffer::Pages pages = BigBuffer::Pages::Fitting)
+        : FBuffer(count * sizeof(T), pages), FCount(FBuffer.valid() ? count : 0) {}
 
     bool valid() const { return FBuffer.valid(); }
     T* data() { return reinterpret_cast<T*>(FBuffer.data()); }

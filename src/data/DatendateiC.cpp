@@ -24,58 +24,76 @@ std::string lowerUtf8(const QString& s) {
     return lower;
 }
 
-// The bytes of a whole file, read into one block. (Mapping the file would save the copy,
-// but another program truncating it while we read would then crash the program.)
-class FileBytes {
-public:
-    bool open(const QString& path) {
-        const std::optional<std::size_t> size =
-            DurableFile::ReadRegularFile(path, MaxTextFileBytes, [this](std::size_t n) {
-                FBuffer = BigBuffer(n);
-                return FBuffer.valid() ? FBuffer.data() : nullptr;
-            });
-        if (!size)
-            return false;
-        FView = std::string_view(FBuffer.data(), *size);
-        return true;
-    }
-    std::string_view view() const { return FView; }
+// The first bytes of a file name an encoding of their own (a byte-order mark, RTF);
+// without one, all its bytes decide, so a plain file is surveyed first.
+constexpr std::size_t SurveyPieceBytes = 2u << 20;
 
-private:
-    BigBuffer FBuffer;
-    std::string_view FView;
-};
-
-// Reads and parses a data file's text: the fast path for plain files decodes the
-// mapped bytes straight into the text blocks.
-std::optional<ParsedDataFile> readDataFile(const QString& path) {
-    FileBytes file;
-    if (!file.open(path))
+std::optional<TTextSurvey> surveyFile(const DurableFile::TPieceReader& file, std::size_t from) {
+    TTextSurvey survey;
+    BigBuffer buffer(SurveyPieceBytes, BigBuffer::Pages::Huge);
+    if (!buffer.valid())
         return std::nullopt;
-    const std::string_view bytes = file.view();
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    const TextEncoding encoding = DetectEncoding(view);
-    switch (encoding) {
-    case TextEncoding::Windows1252:
-    case TextEncoding::Utf8:
-        if (bytes.find('\0') != std::string_view::npos)
+    for (std::size_t offset = from; offset < file.size();) {
+        const std::optional<std::size_t> got =
+            file.readAt(offset, buffer.data(), std::min(buffer.capacity(), file.size() - offset));
+        if (!got)
             return std::nullopt;
-        return ParseDataFileText(bytes, encoding == TextEncoding::Utf8);
-    case TextEncoding::Utf8Bom: {
-        const std::string_view text = bytes.substr(3);
-        if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos)
-            break; // not clean UTF-8: let the decoder replace what it cannot read
-        return ParseDataFileText(text, true);
+        if (*got == 0)
+            break; // the file got shorter meanwhile: take what is there
+        survey.Add(std::string_view(buffer.data(), *got));
+        offset += *got;
     }
-    default:
-        break;
+    survey.Finish();
+    return survey;
+}
+
+// Reads and parses a data file's text. A plain file (Windows-1252 or UTF-8, with or
+// without a mark) is read twice in pieces: once to learn its encoding and size, once
+// to decode it straight into the text blocks; the whole file is never held at once.
+// Other files are decoded whole first.
+std::optional<ParsedDataFile> readDataFile(const QString& path) {
+    DurableFile::TPieceReader file;
+    if (!file.open(path, MaxTextFileBytes))
+        return std::nullopt;
+    char head[4] = {};
+    const std::optional<std::size_t> headBytes = file.readAt(0, head, sizeof head);
+    if (!headBytes)
+        return std::nullopt;
+    const std::optional<TextEncoding> marked =
+        EncodingByMark(QByteArrayView(head, static_cast<qsizetype>(*headBytes)));
+    if (!marked || *marked == TextEncoding::Utf8Bom) {
+        const std::size_t from = marked ? 3 : 0;
+        const std::optional<TTextSurvey> survey = surveyFile(file, from);
+        if (!survey)
+            return std::nullopt;
+        if (survey->HasNul() && !marked)
+            return std::nullopt;
+        const bool utf8 = marked || (survey->ValidUtf8() && survey->NonAscii());
+        // A marked file that is not clean UTF-8 goes to the decoder, which replaces
+        // what it cannot read.
+        if (!marked || (survey->ValidUtf8() && !survey->HasNul())) {
+            std::size_t offset = from;
+            const ReadPiece read = [&](char* to, std::size_t n) {
+                const std::optional<std::size_t> got = file.readAt(offset, to, n);
+                if (got)
+                    offset += *got;
+                return got;
+            };
+            return ParseDataFile(read, file.size() - std::min(from, file.size()), survey->Lines(),
+                                 utf8);
+        }
     }
-    const std::optional<QString> text = DecodeText(view);
+    QByteArray bytes(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
+    const std::optional<std::size_t> got = file.readAt(0, bytes.data(), file.size());
+    if (!got)
+        return std::nullopt;
+    bytes.truncate(static_cast<qsizetype>(*got));
+    const std::optional<QString> text = DecodeText(bytes);
     if (!text)
         return std::nullopt;
-    const QByteArray utf8 = text->toUtf8();
+    bytes = text->toUtf8();
     return ParseDataFileText(
-        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), true);
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), true);
 }
 
 std::string_view bytesOf(const QByteArray& a) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -72,6 +74,20 @@ bool ReplaceFile(const QString& path, std::string_view bytes);
 std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
                                            const std::function<char*(std::size_t)>& place);
 bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes);
+
+// A regular file (links followed) of at most maxBytes, opened for reading in pieces with
+// the checks of ReadRegularFile. Reads at an offset, so threads may share it.
+class TPieceReader {
+public:
+    bool open(const QString& path, std::size_t maxBytes);
+    std::size_t size() const { return FSize; } // as it was when opened
+    // Up to n bytes from offset on (fewer at the end of the file); nullopt on failure.
+    std::optional<std::size_t> readAt(std::size_t offset, char* to, std::size_t n) const;
+
+private:
+    TFileDescriptor FFd;
+    std::size_t FSize = 0;
+};
 
 // The save scheme of every user file: when the file exists, make it and its backup
 // writable and copy it to backupPath; then replace the file. Each step is tried as the

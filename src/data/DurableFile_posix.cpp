@@ -332,6 +332,36 @@ bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes) {
     return true;
 }
 
+bool TPieceReader::open(const QString& path, std::size_t maxBytes) {
+    if (!IsFile(path))
+        return false;
+    TFileDescriptor in(::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return false;
+    FFd = std::move(in);
+    FSize = static_cast<std::size_t>(st.st_size);
+    return true;
+}
+
+std::optional<std::size_t> TPieceReader::readAt(std::size_t offset, char* to, std::size_t n) const {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            ::pread(FFd.get(), to + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
                           const TRetryPolicy& retryPolicy) {
     if (Exists(path)) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace Kelvaro {
 
@@ -159,30 +162,39 @@ std::uint64_t sortKey(std::string_view s, std::size_t offset) {
     return key;
 }
 
+// Twelve bytes, not sixteen: a million of them are the biggest block a load needs
+// beside the texts. The key is kept as two halves so that nothing is misaligned.
 struct Keyed {
-    std::uint64_t key;
+    std::uint32_t keyHigh, keyLow;
     LineId line;
+
+    std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
+    void setKey(std::uint64_t k) {
+        keyHigh = static_cast<std::uint32_t>(k >> 32);
+        keyLow = static_cast<std::uint32_t>(k);
+    }
 };
 
 // Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
 // of equal numbers again on the next eight bytes. Many entries of a list share their
 // first bytes ("Müller, "), and comparing numbers is far cheaper than comparing texts.
-void sortByText(std::vector<Keyed>& keyed, const TextBlock& block) {
+void sortByText(std::vector<Keyed>& keyed, const TextBlock& block, std::size_t begin,
+                std::size_t end) {
     struct Run {
         std::size_t begin, end, offset;
     };
-    std::vector<Run> runs{{0, keyed.size(), 0}};
-    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    std::vector<Run> runs{{begin, end, 0}};
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); };
     while (!runs.empty()) {
         const Run r = runs.back();
         runs.pop_back();
         for (std::size_t i = r.begin; i < r.end; ++i)
-            keyed[i].key = sortKey(block.cs(keyed[i].line), r.offset);
+            keyed[i].setKey(sortKey(block.cs(keyed[i].line), r.offset));
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
                   keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
         for (std::size_t i = r.begin; i < r.end;) {
             std::size_t j = i + 1;
-            while (j < r.end && keyed[j].key == keyed[i].key)
+            while (j < r.end && keyed[j].key() == keyed[i].key())
                 ++j;
             // Equal keys with text left beyond them need the next eight bytes. Texts
             // are distinct, so only texts that end here are equal up to their end, and
@@ -395,137 +407,265 @@ const char* lineEnd(const char* p, const char* end) {
     return p;
 }
 
-template <bool Utf8> std::optional<ParsedDataFile> parse(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    ParsedDataFile result;
-    result.Store = LineStore::empty();
+const char* skipBreak(const char* q, const char* end) {
+    if (q < end && *q == '\r')
+        return (q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
+    return q < end ? q + 1 : q;
+}
 
-    // Title.
-    const char* e = lineEnd(p, end);
-    {
+template <bool Utf8> QString titleOf(const char* p, const char* e) {
+    std::size_t b;
+    const std::size_t len = trimmedBounds(std::string_view(p, static_cast<std::size_t>(e - p)), &b);
+    if constexpr (Utf8)
+        return QString::fromUtf8(p + b, static_cast<qsizetype>(len));
+    QString titel(static_cast<qsizetype>(len), Qt::Uninitialized);
+    for (std::size_t i = 0; i < len; ++i)
+        titel[static_cast<qsizetype>(i)] =
+            QChar(Cp1252ToUnicode(static_cast<unsigned char>(p[b + i])));
+    return titel;
+}
+
+// Sorts the entries by text; a big list on two threads: the entries are parted by their
+// first eight bytes around a sampled middle, and each part is sorted on its own thread.
+// All entries with equal first bytes land in one part, so the parts follow each other.
+void sortEntries(std::vector<Keyed>& keyed, const TextBlock& block) {
+    constexpr std::size_t TwoThreadsFrom = 1 << 16;
+    if (keyed.size() < TwoThreadsFrom) {
+        sortByText(keyed, block, 0, keyed.size());
+        return;
+    }
+    for (Keyed& k : keyed)
+        k.setKey(sortKey(block.cs(k.line), 0));
+    std::vector<std::uint64_t> sample;
+    for (std::size_t i = 0; i < keyed.size(); i += keyed.size() / 1023)
+        sample.push_back(keyed[i].key());
+    std::nth_element(sample.begin(),
+                     sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2), sample.end());
+    const std::uint64_t middle = sample[sample.size() / 2];
+    auto split = std::partition(keyed.begin(), keyed.end(),
+                                [middle](const Keyed& k) { return k.key() <= middle; });
+    if (split == keyed.end()) // the middle is the largest key: part before it instead
+        split = std::partition(keyed.begin(), keyed.end(),
+                               [middle](const Keyed& k) { return k.key() < middle; });
+    const auto at = static_cast<std::size_t>(split - keyed.begin());
+    std::optional<std::jthread> helper;
+    try {
+        helper.emplace([&] { sortByText(keyed, block, at, keyed.size()); });
+    } catch (const std::system_error&) {
+        sortByText(keyed, block, at, keyed.size()); // no thread to be had
+    }
+    sortByText(keyed, block, 0, at);
+}
+
+// Builds the block of a loaded file line by line: each line trimmed, as written and in
+// lower case, and the entries (the first line of each lower-case text) in file order.
+template <bool Utf8> class LoadedBlockWriter {
+public:
+    // Room for a file of the given size and at most maxLines lines (the title counted).
+    bool reserve(std::size_t bytes, std::size_t maxLines) {
+        const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte: up to 3 UTF-8 bytes
+        const std::size_t csCap = bytes * growth + maxLines;
+        const std::size_t icCap = bytes * growth * 3 / 2 + maxLines + 16;
+        if (csCap > 0xFFFF0000ull || icCap > 0xFFFF0000ull)
+            return false; // offsets are 32 bits
+        FMaxLines = maxLines;
+        FBlock = B::makeBlock(0, static_cast<std::uint32_t>(maxLines), csCap, icCap);
+        if (!B::valid(*FBlock))
+            return false;
+        FCs0 = FCs = B::cs(*FBlock).data();
+        FIc0 = FIc = B::ic(*FBlock).data();
+        FCsStart = B::csStart(*FBlock).data();
+        FIcStart = B::icStart(*FBlock).data();
+        std::size_t tableSize = 1024;
+        while (tableSize < maxLines * 2)
+            tableSize <<= 1;
+        FTable = BigArray<std::uint32_t>(tableSize);
+        if (!FTable.valid())
+            return false;
+        std::memset(FTable.data(), 0, tableSize * sizeof(std::uint32_t));
+        FMask = tableSize - 1;
+        FEntries.reserve(maxLines);
+        return true;
+    }
+
+    // One line's bytes, line break excluded. False when the bytes do not fit what was
+    // reserved for them or are no valid UTF-8 (the file changed while it was read).
+    bool add(const char* p, const char* e) {
+        if (FLine + 1 >= FMaxLines)
+            return false;
         std::size_t b;
-        const std::size_t len = trimmedBounds(std::string_view(p, e - p), &b);
+        const std::size_t len =
+            trimmedBounds(std::string_view(p, static_cast<std::size_t>(e - p)), &b);
         if constexpr (Utf8) {
-            result.Titel = QString::fromUtf8(p + b, static_cast<qsizetype>(len));
-        } else {
-            result.Titel.resize(static_cast<qsizetype>(len));
-            for (std::size_t i = 0; i < len; ++i)
-                result.Titel[static_cast<qsizetype>(i)] =
-                    QChar(Cp1252ToUnicode(static_cast<unsigned char>(p[b + i])));
+            if (!IsValidUtf8(std::string_view(p + b, len)))
+                return false;
         }
-    }
-    const auto skipBreak = [&](const char* q) {
-        if (q < end && *q == '\r')
-            return (q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
-        return q < end ? q + 1 : q;
-    };
-    p = skipBreak(e);
-    if (p >= end)
-        return result;
-
-    // An upper bound of the line count sizes the slot arrays; the text buffers are
-    // reserved for the worst case and give back what they did not need.
-    const std::size_t rest = static_cast<std::size_t>(end - p);
-    std::size_t maxLines = 1 + static_cast<std::size_t>(std::count(p, end, '\n'));
-    // Lone CRs end lines too; a CR before an LF does not add one.
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\r', end - q)));) {
-        ++q;
-        if (q == end || *q != '\n')
-            ++maxLines;
-    }
-    const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte takes up to 3 UTF-8 bytes
-    const std::size_t csCap = rest * growth + maxLines;
-    const std::size_t icCap = rest * growth * 3 / 2 + maxLines + 16;
-    if (csCap > 0xFFFF0000ull || icCap > 0xFFFF0000ull)
-        return std::nullopt; // offsets are 32 bits
-    auto block = B::makeBlock(0, static_cast<std::uint32_t>(maxLines), csCap, icCap);
-    if (!B::valid(*block))
-        return std::nullopt;
-
-    char* const cs0 = B::cs(*block).data();
-    char* const ic0 = B::ic(*block).data();
-    char* cs = cs0;
-    char* ic = ic0;
-    std::uint32_t* csStart = B::csStart(*block).data();
-    std::uint32_t* icStart = B::icStart(*block).data();
-
-    // Duplicate test on the lower-case texts: an open-addressing table of slot + 1.
-    std::size_t tableSize = 1024;
-    while (tableSize < maxLines * 2)
-        tableSize <<= 1;
-    BigArray<std::uint32_t> table(tableSize);
-    if (!table.valid())
-        return std::nullopt;
-    std::memset(table.data(), 0, tableSize * sizeof(std::uint32_t));
-    const std::size_t mask = tableSize - 1;
-
-    std::vector<LineId> entries;
-    entries.reserve(maxLines);
-    std::uint32_t line = 0;
-    while (p < end) {
-        e = lineEnd(p, end);
-        std::size_t b;
-        const std::size_t len = trimmedBounds(std::string_view(p, e - p), &b);
-        csStart[line] = static_cast<std::uint32_t>(cs - cs0);
-        icStart[line] = static_cast<std::uint32_t>(ic - ic0);
+        const auto csAt = static_cast<std::uint32_t>(FCs - FCs0);
+        const auto icAt = static_cast<std::uint32_t>(FIc - FIc0);
+        FCsStart[FLine] = csAt;
         const auto* from = reinterpret_cast<const unsigned char*>(p + b);
-        convertLine<Utf8>(from, from + len, cs, ic);
-        if (len > 0) {
-            const std::string_view lower(ic0 + icStart[line],
-                                         static_cast<std::size_t>(ic - ic0) - icStart[line]);
-            std::size_t h = hashBytes(lower) & mask;
-            bool duplicate = false;
-            while (table[h] != 0) {
-                const std::uint32_t other = table[h] - 1;
-                const std::string_view o(ic0 + icStart[other],
-                                         icStart[other + 1] - icStart[other] - 1);
-                if (o == lower) {
-                    duplicate = true;
-                    break;
-                }
-                h = (h + 1) & mask;
-            }
-            if (!duplicate) {
-                table[h] = line + 1;
-                entries.push_back(line);
-            }
-        }
-        *cs++ = '\n';
-        *ic++ = '\n';
-        ++line;
-        p = skipBreak(e);
-        // A line break at the very end adds no empty line.
+        convertLine<Utf8>(from, from + len, FCs, FIc);
+        noteIcStart(icAt, csAt);
+        if (len > 0)
+            addEntry(std::string_view(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt));
+        *FCs++ = '\n';
+        *FIc++ = '\n';
+        ++FLine;
+        return true;
     }
-    csStart[line] = static_cast<std::uint32_t>(cs - cs0);
-    icStart[line] = static_cast<std::uint32_t>(ic - ic0);
-    B::setCount(*block, line);
-    B::cs(*block).shrink(static_cast<std::size_t>(cs - cs0));
-    B::ic(*block).shrink(static_cast<std::size_t>(ic - ic0));
-    B::csStart(*block).shrink(line + 1);
-    B::icStart(*block).shrink(line + 1);
-    table = BigArray<std::uint32_t>();
 
-    std::vector<Keyed> keyed(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keyed[i] = {0, entries[i]};
-    sortByText(keyed, *block);
-    result.Sorted.resize(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        result.Sorted[i] = keyed[i].line;
-    entries.shrink_to_fit();
-    result.FileOrder = std::move(entries);
+    ParsedDataFile finish(QString titel) {
+        ParsedDataFile result;
+        result.Titel = std::move(titel);
+        result.Store = LineStore::empty();
+        FTable = BigArray<std::uint32_t>();
+        if (FLine == 0)
+            return result;
+        FCsStart[FLine] = static_cast<std::uint32_t>(FCs - FCs0);
+        noteIcStart(static_cast<std::uint32_t>(FIc - FIc0), FCsStart[FLine]);
+        B::setCount(*FBlock, FLine);
+        B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
+        B::ic(*FBlock).shrink(static_cast<std::size_t>(FIc - FIc0));
+        B::csStart(*FBlock).shrink(FLine + 1);
+        if (FSharedStarts)
+            B::icStart(*FBlock) = BigArray<std::uint32_t>(); // the same as the other one
+        else
+            B::icStart(*FBlock).shrink(FLine + 1);
 
-    auto store = std::make_shared<LineStore>();
-    B::setBlocks(*store, std::move(block), line);
-    result.Store = std::move(store);
-    return result;
+        std::vector<Keyed> keyed(FEntries.size());
+        for (std::size_t i = 0; i < FEntries.size(); ++i)
+            keyed[i] = {0, 0, FEntries[i]};
+        sortEntries(keyed, *FBlock);
+        result.Sorted.resize(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            result.Sorted[i] = keyed[i].line;
+        result.FileOrder = std::move(FEntries);
+
+        auto store = std::make_shared<LineStore>();
+        B::setBlocks(*store, std::move(FBlock), FLine);
+        result.Store = std::move(store);
+        return result;
+    }
+
+private:
+    // The lower-case texts take as many bytes as the texts themselves nearly always (in
+    // Windows-1252 always), and then both share one list of starts: the second list is
+    // written only from the first line where they differ.
+    void noteIcStart(std::uint32_t icAt, std::uint32_t csAt) {
+        if (FSharedStarts && icAt == csAt)
+            return;
+        if (FSharedStarts) {
+            std::memcpy(FIcStart, FCsStart, FLine * sizeof(std::uint32_t));
+            FSharedStarts = false;
+        }
+        FIcStart[FLine] = icAt;
+    }
+
+    // Duplicate test on the lower-case texts: an open-addressing table of line + 1.
+    void addEntry(std::string_view lower) {
+        std::size_t h = hashBytes(lower) & FMask;
+        while (FTable[h] != 0) {
+            const std::uint32_t other = FTable[h] - 1;
+            if (icText(other) == lower)
+                return;
+            h = (h + 1) & FMask;
+        }
+        FTable[h] = FLine + 1;
+        FEntries.push_back(FLine);
+    }
+
+    std::string_view icText(std::uint32_t line) const {
+        const std::uint32_t* starts = FSharedStarts ? FCsStart : FIcStart;
+        return {FIc0 + starts[line], starts[line + 1] - starts[line] - 1};
+    }
+
+    std::shared_ptr<TextBlock> FBlock;
+    char *FCs0 = nullptr, *FCs = nullptr, *FIc0 = nullptr, *FIc = nullptr;
+    std::uint32_t *FCsStart = nullptr, *FIcStart = nullptr;
+    bool FSharedStarts = true;
+    std::size_t FMaxLines = 0;
+    std::uint32_t FLine = 0;
+    BigArray<std::uint32_t> FTable;
+    std::size_t FMask = 0;
+    std::vector<LineId> FEntries;
+};
+
+// The bytes are read in pieces of this size into one buffer, which grows only for a
+// line longer than that.
+constexpr std::size_t ReadPieceBytes = 2u << 20;
+
+template <bool Utf8>
+std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
+                                    std::size_t maxLines) {
+    LoadedBlockWriter<Utf8> writer;
+    if (!writer.reserve(bytes, maxLines))
+        return std::nullopt;
+    BigBuffer buffer(std::min(ReadPieceBytes, std::max<std::size_t>(bytes, 1)),
+                     BigBuffer::Pages::Huge);
+    if (!buffer.valid())
+        return std::nullopt;
+    QString titel;
+    bool titled = false;
+    std::size_t have = 0, unread = bytes;
+    for (;;) {
+        if (have == buffer.capacity()) { // one line fills the buffer: make room for more
+            BigBuffer bigger(buffer.capacity() * 2, BigBuffer::Pages::Huge);
+            if (!bigger.valid())
+                return std::nullopt;
+            std::memcpy(bigger.data(), buffer.data(), have);
+            buffer = std::move(bigger);
+        }
+        // Never more than the bytes the block was reserved for.
+        const std::size_t want = std::min(buffer.capacity() - have, unread);
+        const std::optional<std::size_t> got = want ? read(buffer.data() + have, want) : 0;
+        if (!got)
+            return std::nullopt;
+        have += *got;
+        unread -= *got;
+        const bool atEnd = *got == 0 || unread == 0;
+        const char* p = buffer.data();
+        const char* const end = p + have;
+        while (p < end) {
+            const char* e = lineEnd(p, end);
+            // A line is complete at its break; a CR at the end may be half of CR LF.
+            if (!atEnd && (e == end || (*e == '\r' && e + 1 == end)))
+                break;
+            if (!titled) {
+                titel = titleOf<Utf8>(p, e);
+                titled = true;
+            } else if (!writer.add(p, e)) {
+                return std::nullopt;
+            }
+            // A line break at the very end adds no empty line.
+            p = skipBreak(e, end);
+        }
+        if (atEnd)
+            break;
+        have = static_cast<std::size_t>(end - p);
+        std::memmove(buffer.data(), p, have);
+    }
+    return writer.finish(std::move(titel));
 }
 
 } // namespace
 
+std::optional<ParsedDataFile> ParseDataFile(const ReadPiece& read, std::size_t bytes,
+                                            std::size_t maxLines, bool utf8) {
+    return utf8 ? parse<true>(read, bytes, maxLines) : parse<false>(read, bytes, maxLines);
+}
+
 std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8) {
-    return utf8 ? parse<true>(text) : parse<false>(text);
+    TTextSurvey survey;
+    survey.Add(text);
+    survey.Finish();
+    std::size_t offset = 0;
+    const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+        n = std::min(n, text.size() - offset);
+        std::memcpy(to, text.data() + offset, n);
+        offset += n;
+        return n;
+    };
+    return ParseDataFile(read, text.size(), survey.Lines(), utf8);
 }
 
 } // namespace Kelvaro

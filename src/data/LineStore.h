@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,8 @@ public:
         return {FCs.data() + FCsStart[local], FCsStart[local + 1] - FCsStart[local] - 1};
     }
     std::string_view ic(std::uint32_t local) const {
-        return {FIc.data() + FIcStart[local], FIcStart[local + 1] - FIcStart[local] - 1};
+        const std::uint32_t* starts = icStarts();
+        return {FIc.data() + starts[local], starts[local + 1] - starts[local] - 1};
     }
     // The line as stored in the file: the trimmed text, unless an edit gave more.
     std::string_view raw(std::uint32_t local) const {
@@ -43,9 +45,13 @@ public:
 
     // Whole buffers and slot starts, for scanning (count() + 1 starts each).
     std::string_view csData() const { return {FCs.data(), FCsStart[FCount]}; }
-    std::string_view icData() const { return {FIc.data(), FIcStart[FCount]}; }
+    std::string_view icData() const { return {FIc.data(), icStarts()[FCount]}; }
     const std::uint32_t* csStarts() const { return FCsStart.data(); }
-    const std::uint32_t* icStarts() const { return FIcStart.data(); }
+    // Where every lower-case text has as many bytes as its text (always in a file read
+    // as Windows-1252), both lists of starts are one.
+    const std::uint32_t* icStarts() const {
+        return FIcStart.size() ? FIcStart.data() : FCsStart.data();
+    }
 
 private:
     friend class LineStoreBuilder;
@@ -124,8 +130,19 @@ struct ParsedDataFile {
     std::vector<LineId> Sorted;    // the same, ordered by text
 };
 
-// Splits a text into title and lines, trims them, finds the entries and sorts them.
-// utf8 false means Windows-1252 bytes. nullopt when the memory could not be had.
+// Reads a data file's bytes piece by piece: puts up to n bytes at to and says how many
+// (0 at the end), or nullopt when reading failed.
+using ReadPiece = std::function<std::optional<std::size_t>(char* to, std::size_t n)>;
+
+// Splits a file's text into title and lines, trims them, finds the entries and sorts
+// them, reading the bytes in pieces so that the whole file is never held beside its
+// texts. bytes and maxLines (the title counted) are what a survey of the file found;
+// bytes beyond them are not read. utf8 false means Windows-1252 bytes. nullopt when the
+// memory could not be had, reading failed, or the bytes no longer match the survey (more
+// lines, UTF-8 no longer valid: the file changed while it was read).
+std::optional<ParsedDataFile> ParseDataFile(const ReadPiece& read, std::size_t bytes,
+                                            std::size_t maxLines, bool utf8);
+// The same for a text held whole.
 std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8);
 
 // Ordinal comparison of two UTF-8 texts by their UTF-16 code units, as the entries are

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -91,6 +92,72 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
     if (hasNonAscii)
         *hasNonAscii = nonAscii;
     return true;
+}
+
+namespace {
+
+// Bytes in a UTF-8 sequence with this first byte; 1 for one that starts none.
+std::size_t sequenceLength(unsigned char c) {
+    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
+
+} // namespace
+
+void TTextSurvey::Add(std::string_view piece) {
+    if (piece.empty())
+        return;
+    FNul = FNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
+    // Line breaks: every LF, and every CR that is not followed by an LF.
+    if (FPendingCr && piece.front() != '\n')
+        ++FLines;
+    FLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    for (const char *q = piece.data(), *end = q + piece.size();
+         (q = static_cast<const char*>(std::memchr(q, '\r', static_cast<std::size_t>(end - q))));) {
+        ++q;
+        if (q < end && *q != '\n')
+            ++FLines;
+    }
+    FPendingCr = piece.back() == '\r';
+    if (!FValid)
+        return;
+    // A sequence cut by the previous piece's end is completed from this one first.
+    if (!FCarry.empty()) {
+        const std::size_t need = sequenceLength(static_cast<unsigned char>(FCarry[0]));
+        const std::size_t take = std::min(need - FCarry.size(), piece.size());
+        FCarry.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (FCarry.size() < need)
+            return;
+        bool nonAscii = false;
+        FValid = IsValidUtf8(FCarry, &nonAscii);
+        FNonAscii = FNonAscii || nonAscii;
+        FCarry.clear();
+        if (!FValid)
+            return;
+    }
+    // A sequence at the end that this piece does not complete waits for the next.
+    std::size_t whole = piece.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, piece.size()); ++back) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        if (c >= 0xC0 && sequenceLength(c) > back)
+            whole = piece.size() - back;
+        break;
+    }
+    bool nonAscii = false;
+    FValid = IsValidUtf8(piece.substr(0, whole), &nonAscii);
+    FNonAscii = FNonAscii || nonAscii;
+    FCarry.assign(piece.substr(whole));
+}
+
+void TTextSurvey::Finish() {
+    if (!FCarry.empty())
+        FValid = false; // the file ends inside a sequence
+    FCarry.clear();
+    if (FPendingCr)
+        ++FLines;
+    FPendingCr = false;
 }
 
 std::optional<TextEncoding> EncodingByMark(QByteArrayView bytes) {

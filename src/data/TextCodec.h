@@ -32,6 +32,24 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t ch);
 // U+10FFFF). hasNonAscii tells whether any byte was beyond ASCII.
 bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
 
+// A first look at a file's bytes, given in pieces of any size: whether they are valid
+// UTF-8 and reach beyond ASCII, whether a NUL is among them, and how many lines they
+// hold at most (line breaks CR LF, CR or LF, plus one).
+class TTextSurvey {
+public:
+    void Add(std::string_view piece);
+    void Finish(); // after the last piece
+    bool ValidUtf8() const { return FValid; }
+    bool NonAscii() const { return FNonAscii; }
+    bool HasNul() const { return FNul; }
+    std::size_t Lines() const { return FLines; }
+
+private:
+    bool FValid = true, FNonAscii = false, FNul = false, FPendingCr = false;
+    std::size_t FLines = 1;
+    std::string FCarry; // the start of a UTF-8 sequence cut by the end of a piece
+};
+
 // How a file's bytes are to be read, by its first bytes and, without a mark, its content.
 TextEncoding DetectEncoding(QByteArrayView bytes);
 // The encoding a file's first bytes name on their own: RTF or a byte-order mark.

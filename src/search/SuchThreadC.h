@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/BigBuffer.h"
 #include "data/DatenHelperC.h"
 
 #include <QString>
@@ -35,20 +36,33 @@ public:
     static TIndexList All(std::int32_t count);
     static TIndexList Of(std::vector<std::int32_t> positions);
 
-    std::int32_t size() const {
-        return FAll ? FAllCount : static_cast<std::int32_t>(FList->size());
-    }
+    // Takes positions written into a block, of which the first count are used.
+    static TIndexList Of(BigArray<std::int32_t> positions, std::size_t count);
+
+    std::int32_t size() const { return FAll ? FAllCount : FCount; }
     bool empty() const { return size() == 0; }
     std::int32_t operator[](std::int32_t i) const {
-        return FAll ? i : (*FList)[static_cast<std::size_t>(i)];
+        return FAll ? i : FList->data()[static_cast<std::size_t>(i)];
     }
     std::vector<std::int32_t> toVector() const;
 
 private:
     bool FAll = false;
     std::int32_t FAllCount = 0;
-    std::shared_ptr<const std::vector<std::int32_t>> FList =
-        std::make_shared<const std::vector<std::int32_t>>();
+    std::int32_t FCount = 0;
+    std::shared_ptr<const BigArray<std::int32_t>> FList;
+};
+
+// How a search divides its work: the texts are cut into pieces of about pieceBytes at
+// entry boundaries, and up to threads threads (the search thread and helpers) take the
+// pieces one by one. The result does not depend on it.
+struct TSearchSplit {
+    int threads = 1;
+    std::size_t pieceBytes = 1 << 20;
+
+    // One thread per core, at most two (the machines this runs on have two); one only
+    // while the machine is busy.
+    static TSearchSplit ForThisMachine();
 };
 
 // A search over one entry array on a thread of its own. It starts when it is made; its
@@ -60,7 +74,8 @@ private:
 // thread only and read by the owner only after the thread has ended.
 class TSuchThread {
 public:
-    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList);
+    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
+                TSearchSplit ASplit = TSearchSplit::ForThisMachine());
     ~TSuchThread();
     TSuchThread(const TSuchThread&) = delete;
     TSuchThread& operator=(const TSuchThread&) = delete;
@@ -80,6 +95,7 @@ private:
 
     TDatensatzDynArray FDsList;
     TSuchString FSuchString;
+    TSearchSplit FSplit;
     TIndexList FIndexList[2];
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
@@ -87,9 +103,10 @@ private:
 };
 
 // The search itself, for one array and one parsed text; used by the thread and by
-// tools that search without a thread of their own. stop is polled while scanning; a
-// stopped search returns empty lists.
+// tools that search without a thread of their own. stop is polled while scanning (by
+// every thread of the split); a stopped search returns empty lists.
 void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
-               const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase);
+               const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase,
+               TSearchSplit split = TSearchSplit::ForThisMachine());
 
 } // namespace Kelvaro

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 using namespace Kelvaro;
 
@@ -442,4 +443,78 @@ TEST(Datendatei, AssignAndIdent) {
     EXPECT_TRUE(copy.Ident(l.d)); // same title, same lines
     copy.SetTitel("Anders", false);
     EXPECT_FALSE(copy.Ident(l.d));
+}
+
+TEST(Datendatei, TextReadInPiecesGivesTheSameLinesAndEntries) {
+    // Short reads put piece ends everywhere: inside CR LF, inside a UTF-8 sequence,
+    // inside the title.
+    struct Case {
+        QByteArray bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"Titel\r\nb\r\nA\r\n\r\n  a  \r\nZ\rneu\n", false},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e\r\n\xC4\xB0stanbul\r\nSTRASSE\r\nstra\xC3\x9F"
+         "e\r\n\xC3\x84pfel\r\n",
+         true},
+        {"T\r\n\xC4pfel\r\n\xE4pfel\r\n\x80uro\r\n", false},
+        {"nur Titel", false},
+        {"T\r\n", false},
+    };
+    const auto linesOf = [](const ParsedDataFile& p) {
+        std::vector<std::string> out;
+        p.Store->forEachLine([&](LineId line) { out.emplace_back(p.Store->lineText(line)); });
+        return out;
+    };
+    for (const Case& c : cases) {
+        const std::string_view text(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
+        const std::optional<ParsedDataFile> whole = ParseDataFileText(text, c.utf8);
+        ASSERT_TRUE(whole);
+        for (std::size_t piece : {1, 2, 3, 5}) {
+            std::size_t offset = 0;
+            const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+                n = std::min({n, piece, text.size() - offset});
+                std::memcpy(to, text.data() + offset, n);
+                offset += n;
+                return n;
+            };
+            const std::optional<ParsedDataFile> p = ParseDataFile(
+                read, text.size(), static_cast<std::size_t>(c.bytes.size()) + 1, c.utf8);
+            ASSERT_TRUE(p) << c.bytes.toStdString() << " in pieces of " << piece;
+            EXPECT_EQ(p->Titel, whole->Titel);
+            EXPECT_EQ(linesOf(*p), linesOf(*whole));
+            EXPECT_EQ(p->FileOrder, whole->FileOrder);
+            EXPECT_EQ(p->Sorted, whole->Sorted);
+            for (LineId line : p->FileOrder)
+                EXPECT_EQ(p->Store->entryIc(line), whole->Store->entryIc(line));
+        }
+    }
+}
+
+TEST(Datendatei, FileThatChangesBetweenItsTwoReadsIsNotLoaded) {
+    // The first read found fewer lines, or valid UTF-8, than the second one gets.
+    const std::string grown = "T\r\na\r\nb\r\nc\r\n";
+    const std::string broken = "T\r\nGr\xFC\xDF"
+                               "e\r\n";
+    struct Case {
+        const std::string& text;
+        std::size_t maxLines;
+        bool utf8;
+    };
+    for (const Case& c : {Case{grown, 3, false}, Case{broken, 3, true}}) {
+        std::size_t offset = 0;
+        const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+            n = std::min(n, c.text.size() - offset);
+            std::memcpy(to, c.text.data() + offset, n);
+            offset += n;
+            return n;
+        };
+        EXPECT_FALSE(ParseDataFile(read, c.text.size(), c.maxLines, c.utf8)) << c.text;
+    }
+    // A read that fails ends the load too.
+    const ReadPiece failing = [](char*, std::size_t) -> std::optional<std::size_t> {
+        return std::nullopt;
+    };
+    EXPECT_FALSE(ParseDataFile(failing, 10, 3, false));
 }

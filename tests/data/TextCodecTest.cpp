@@ -135,3 +135,44 @@ TEST(FastFind, AgreesWithPlainSearch) {
             << hay << "|" << needle;
     }
 }
+
+TEST(TextSurvey, PiecesOfAnySizeGiveTheAnswerOfTheWhole) {
+    // Cut anywhere: inside a UTF-8 sequence, between CR and LF, after a lone CR.
+    const QByteArray cases[] = {
+        "",
+        "abc",
+        "T\r\nGr\xC3\xBC\xC3\x9F"
+        "e\r\n\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80\r",
+        "a\rb\r\r\nc\n\nd\r",
+        "Gr\xFC\xDF"
+        "e\r\n\x80",               // Windows-1252
+        "ok \xC3",                 // ends inside a sequence
+        "\xE2\x82 cut\r\n",        // a sequence broken inside
+        QByteArray("a\0b\r\n", 5), // NUL
+    };
+    for (const QByteArray& bytes : cases) {
+        const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        bool nonAscii = false;
+        const bool valid = IsValidUtf8(all, &nonAscii);
+        // Breaks: CR LF, lone CR, lone LF.
+        std::size_t lines = 1;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' ||
+                (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ++lines;
+        for (std::size_t piece = 1; piece <= std::max<std::size_t>(all.size(), 1); ++piece) {
+            TTextSurvey survey;
+            for (std::size_t at = 0; at < all.size(); at += piece)
+                survey.Add(all.substr(at, piece));
+            survey.Finish();
+            const std::string what =
+                bytes.toHex(' ').toStdString() + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(survey.ValidUtf8(), valid) << what;
+            if (valid) {
+                EXPECT_EQ(survey.NonAscii(), nonAscii) << what;
+            }
+            EXPECT_EQ(survey.HasNul(), bytes.contains('\0')) << what;
+            EXPECT_EQ(survey.Lines(), lines) << what;
+        }
+    }
+}

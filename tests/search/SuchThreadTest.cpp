@@ -42,8 +42,9 @@ struct Searched {
     std::vector<int> exact, smart;
 };
 
-Searched search(const TDatensatzDynArray& list, const QString& text) {
-    TSuchThread t(text, list);
+Searched search(const TDatensatzDynArray& list, const QString& text,
+                TSearchSplit split = TSearchSplit::ForThisMachine()) {
+    TSuchThread t(text, list, split);
     t.WaitFor();
     return {t.IndexListCaseSensitive().toVector(), t.IndexListIgnoreCase().toVector()};
 }
@@ -146,19 +147,23 @@ TEST(SuchThread, TerminatedSearchReportsNothingUntested) {
         content += QString("Eintrag %1 bahn\n").arg(i);
     File f(content);
     const TDatensatzDynArray list = f.d.GetList(true);
-    TSuchThread t("bahn", list);
-    t.Terminate();
-    t.WaitFor();
-    EXPECT_TRUE(t.Finished());
-    // Stopped early it reports nothing; if it was done before the request came, its
-    // whole result.
-    const std::vector<int> hits = t.IndexListIgnoreCase().toVector();
-    if (!hits.empty()) {
-        EXPECT_EQ(hits, search(list, "bahn").smart);
+    // One thread, and two threads sharing small pieces: every thread looks at the
+    // request and the search ends with all of them.
+    for (const TSearchSplit split : {TSearchSplit{1, 1 << 20}, TSearchSplit{2, 4096}}) {
+        TSuchThread t("bahn", list, split);
+        t.Terminate();
+        t.WaitFor();
+        EXPECT_TRUE(t.Finished());
+        // Stopped early it reports nothing; if it was done before the request came, its
+        // whole result.
+        const std::vector<int> hits = t.IndexListIgnoreCase().toVector();
+        if (!hits.empty()) {
+            EXPECT_EQ(hits, search(list, "bahn", split).smart);
+        }
+        // Freeing a running search stops it first.
+        auto running = std::make_unique<TSuchThread>("eintrag", list, split);
+        running.reset();
     }
-    // Freeing a running search stops it first.
-    auto running = std::make_unique<TSuchThread>("eintrag", list);
-    running.reset();
 }
 
 TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
@@ -210,9 +215,15 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                     query = list[0].TextCaseSensitive.right(1) + list[1].TextCaseSensitive.left(1);
                 std::vector<int> exact, smart;
                 reference(list, query, exact, smart);
-                const Searched s = search(list, query);
-                ASSERT_EQ(s.exact, exact) << "query '" << query.toStdString() << "'";
-                ASSERT_EQ(s.smart, smart) << "query '" << query.toStdString() << "'";
+                // One thread; and two threads on pieces of a few entries each, so that
+                // both take pieces of every block and words can span two pieces.
+                for (const TSearchSplit split : {TSearchSplit{1, 1 << 20}, TSearchSplit{2, 24}}) {
+                    const Searched s = search(list, query, split);
+                    ASSERT_EQ(s.exact, exact)
+                        << "query '" << query.toStdString() << "', threads " << split.threads;
+                    ASSERT_EQ(s.smart, smart)
+                        << "query '" << query.toStdString() << "', threads " << split.threads;
+                }
             }
         }
     }

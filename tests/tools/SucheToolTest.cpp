@@ -43,6 +43,8 @@ TEST(SucheTool, PrintsHitsWithExitCodes) {
         {{file, "xylophon"}, 1, ""},
         {{"--anzahl", file, "xylophon"}, 1, "0\n"},
         {{"--anzahl", file}, 0, "4\n"},
+        // Repeating a search prints its hits once.
+        {{"--wiederholen", "3", file, "bahn"}, 0, "Autobahn\nBAHN\nzug Bahnhof\n"},
     };
     for (const Case& c : cases) {
         const ToolRun r = suche(c.args);
@@ -66,6 +68,13 @@ TEST(SucheTool, ErrorsAndTimes) {
 
     EXPECT_EQ(suche({}).exitCode, 2);
     EXPECT_EQ(suche({"--unbekannt", "x"}).exitCode, 2);
+    for (const QStringList& badCount :
+         {QStringList{"--wiederholen"}, {"--wiederholen", "0"}, {"--wiederholen", "x", "d.txt"}}) {
+        const ToolRun r = suche(badCount);
+        EXPECT_EQ(r.exitCode, 2) << badCount.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("--wiederholen braucht eine Anzahl ab 1."))
+            << r.err.toStdString();
+    }
     const ToolRun help = suche({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Aufruf: kelvaro-suche"));
@@ -76,4 +85,15 @@ TEST(SucheTool, ErrorsAndTimes) {
                     .match(timed.err)
                     .hasMatch())
         << timed.err.toStdString();
+    const ToolRun repeated =
+        suche({"--zeit", "--anzahl", "--wiederholen", "4", dir.path("t.txt"), "a"});
+    EXPECT_EQ(repeated.exitCode, 0);
+    EXPECT_EQ(repeated.out, "1\n");
+    EXPECT_TRUE(
+        QRegularExpression(
+            QString::fromUtf8(
+                R"(^Laden: \d+\.\d ms\nSuche: \d+\.\d\d ms \(Median aus 4 Läufen, erste \d+\.\d\d ms\)\n$)"))
+            .match(repeated.err)
+            .hasMatch())
+        << repeated.err.toStdString();
 }
