@@ -549,18 +549,9 @@ void TBackFontDlg::ApplyFontAndColors() {
 }
 
 void TBackFontDlg::ArrangeControls() {
-    QString longest;
-    for (QPushButton* button : {Btn1OK, Btn2Cancel}) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
-    const QScreen* screen = FEnv.Owner ? FEnv.Owner->screen() : QGuiApplication::primaryScreen();
+    const QString longest = LongestCaption({Btn1OK, Btn2Cancel});
     TBackFontMetrics m;
-    m.Screen = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The dialog is framed like the window that opens it.
-    if (FEnv.Owner && FEnv.Owner->window()->windowHandle())
-        m.Frame = FEnv.Owner->window()->windowHandle()->frameMargins();
+    OwnerScreenAndFrame(FEnv, m.Screen, m.Frame);
     m.ListWidth = FMaxLvFontsWidth;
     m.ButtonWidth = TextWidth(FAktFont, longest + QStringLiteral("MM"));
     m.ButtonHeight = ControlHeight(Btn1OK->font(), Btn1OK);

@@ -30,6 +30,32 @@ bool RemoveFile(const QString& APath) {
 
 } // namespace
 
+bool DeleteDatendateiFile(const QString& APath, TMessageBoxes& ABoxes, QWidget* AOwner) {
+    const QString delPath = DurableFile::ChangeExtension(APath, QStringLiteral(".del"));
+    if (DurableFile::Exists(delPath))
+        DurableFile::MakeWritable(delPath);
+    if (DurableFile::Exists(APath)) {
+        DurableFile::MakeWritable(APath);
+        // The copy is on disk before the file goes: a crash in between loses nothing.
+        if (!DurableFile::CopyFile(APath, delPath)) {
+            ABoxes.Error(AOwner, QStringLiteral(
+                                     "Die Datendatei \"%1\" konnte nicht in \"%2\" kopiert werden!")
+                                     .arg(APath, FileNamePart(delPath)));
+            return false;
+        }
+        if (!QFile::remove(APath)) {
+            ABoxes.Error(
+                AOwner,
+                QStringLiteral("Die Datendatei \"%1\" konnte nicht gelöscht werden!").arg(APath));
+            return false;
+        }
+    }
+    const QString bakPath = DurableFile::ChangeExtension(APath, QStringLiteral(".bak"));
+    if (DurableFile::Exists(bakPath))
+        RemoveFile(bakPath); // a backup left behind does no harm
+    return true;
+}
+
 TDateiCommands::TDateiCommands(const TCommandContext& AContext) : C(AContext) {}
 
 bool TDateiCommands::HasDesktopLink() const {
@@ -66,39 +92,12 @@ void TDateiCommands::MM_D_DeleteClick() {
             C.Owner,
             QStringLiteral("Soll die Datendatei \"%1\" wirklich gelöscht werden?").arg(titel)))
         return;
-    if (!DeleteDatendateiFile(path))
+    if (!DeleteDatendateiFile(path, C.Services.Boxes, C.Owner))
         return;
     const int index = C.Daten.FindDatendateiIndex(path);
     if (index >= 0)
         C.Daten.Delete(index);
     MM_D_CloseFileClick();
-}
-
-bool TDateiCommands::DeleteDatendateiFile(const QString& APath) {
-    const QString delPath = DurableFile::ChangeExtension(APath, QStringLiteral(".del"));
-    if (DurableFile::Exists(delPath))
-        DurableFile::MakeWritable(delPath);
-    if (DurableFile::Exists(APath)) {
-        DurableFile::MakeWritable(APath);
-        // The copy is on disk before the file goes: a crash in between loses nothing.
-        if (!DurableFile::CopyFile(APath, delPath)) {
-            C.Services.Boxes.Error(
-                C.Owner,
-                QStringLiteral("Die Datendatei \"%1\" konnte nicht in \"%2\" kopiert werden!")
-                    .arg(APath, FileNamePart(delPath)));
-            return false;
-        }
-        if (!QFile::remove(APath)) {
-            C.Services.Boxes.Error(
-                C.Owner,
-                QStringLiteral("Die Datendatei \"%1\" konnte nicht gelöscht werden!").arg(APath));
-            return false;
-        }
-    }
-    const QString bakPath = DurableFile::ChangeExtension(APath, QStringLiteral(".bak"));
-    if (DurableFile::Exists(bakPath))
-        RemoveFile(bakPath); // a backup left behind does no harm
-    return true;
 }
 
 void TDateiCommands::MM_D_UndoClick() {

@@ -9,6 +9,13 @@ namespace Kelvaro {
 
 struct THauptMenus;
 
+class TMessageBoxes;
+
+// Deletes a data file's file after copying it to its ".del" copy (on disk before the file
+// goes), and its ".bak" copy; a file already gone counts as deleted. False, after the
+// message in AOwner, when the file is still there.
+bool DeleteDatendateiFile(const QString& APath, TMessageBoxes& ABoxes, QWidget* AOwner);
+
 class TDateiCommands {
 public:
     explicit TDateiCommands(const TCommandContext& AContext);
@@ -28,10 +35,6 @@ public:
     bool HasDesktopLink() const;
 
 private:
-    // Deletes the current data file's file, keeping a ".del" copy and dropping its
-    // ".bak" copy; false (after the message) when the file is still there.
-    bool DeleteDatendateiFile(const QString& APath);
-
     TCommandContext C;
 };
 

@@ -164,18 +164,9 @@ void TDetailDlg::ApplyFontAndColors() {
 }
 
 void TDetailDlg::ArrangeControls() {
-    QString longest;
-    for (QPushButton* button : {Button1, Button2}) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
-    const QScreen* screen = FEnv.Owner ? FEnv.Owner->screen() : QGuiApplication::primaryScreen();
+    const QString longest = LongestCaption({Button1, Button2});
     TDetailMetrics m;
-    m.Screen = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The dialog is framed like the window that opens it.
-    if (FEnv.Owner && FEnv.Owner->window()->windowHandle())
-        m.Frame = FEnv.Owner->window()->windowHandle()->frameMargins();
+    OwnerScreenAndFrame(FEnv, m.Screen, m.Frame);
     m.LabelWidth = LE_TextLabel->sizeHint().width();
     m.EditHeight = ControlHeight(LE_Text->font(), LE_Text);
     m.ButtonWidth = TextWidth(FEnv.Look.MainFont, longest + QStringLiteral("MM"));

@@ -4,7 +4,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
+#include <QRect>
 
+#include <initializer_list>
+
+class QAbstractButton;
 class QWidget;
 
 // The window font and colours every dialog takes over from the main window, and what a
@@ -22,6 +27,14 @@ struct TDialogEnv {
     TDialogLook Look;
     TUiServices Services;
 };
+
+// The longest of the captions without their "&" (the first of equally long ones): the
+// buttons of a dialog are all as wide as it needs.
+QString LongestCaption(std::initializer_list<const QAbstractButton*> AButtons);
+
+// Where a dialog of AEnv's owner goes: the available area of the owner's screen, and the
+// owner's window frame, which a dialog gets too (none while the owner is not framed).
+void OwnerScreenAndFrame(const TDialogEnv& AEnv, QRect& AScreen, QMargins& AFrame);
 
 // AWidget shows AFont in AFontColor on ABack.
 void PaintControl(QWidget* AWidget, const QFont& AFont, const QColor& AFontColor,

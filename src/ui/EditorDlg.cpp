@@ -259,17 +259,9 @@ void TEditorDlg::ApplyFontAndColors() {
 }
 
 void TEditorDlg::ArrangeControls() {
-    QString longest;
-    for (QPushButton* button : {Button1, Button2}) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
-    const QScreen* screen = FEnv.Owner ? FEnv.Owner->screen() : QGuiApplication::primaryScreen();
+    const QString longest = LongestCaption({Button1, Button2});
     TEditorMetrics m;
-    m.Screen = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (FEnv.Owner && FEnv.Owner->window()->windowHandle())
-        m.Frame = FEnv.Owner->window()->windowHandle()->frameMargins();
+    OwnerScreenAndFrame(FEnv, m.Screen, m.Frame);
     m.Notizen = FEditorOption == eoNotizen;
     m.TitelLabelWidth = LE_TitelLabel->sizeHint().width();
     m.EditHeight = ControlHeight(LE_Titel->font(), LE_Titel);

@@ -117,12 +117,8 @@ void ArrangeHauptControls(const THauptControls& C, const QFont& AMainFont) {
     if (QLayout* layout = C.Client->parentWidget()->layout())
         layout->activate();
 
-    QString longest;
-    for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close}) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
+    const QString longest =
+        LongestCaption({C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close});
     THauptMetrics m;
     m.ClientWidth = C.Client->width();
     m.StatusBarTop = C.Client->height();

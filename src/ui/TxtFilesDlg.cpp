@@ -8,6 +8,7 @@
 #include "data/SettingsC.h"
 #include "speech/TolkSRD.h"
 #include "ui/CaretKeepingEdit.h"
+#include "ui/DateiCommands.h"
 #include "ui/DateiListe.h"
 #include "ui/EditorDlg.h"
 #include "ui/FolderBrowser.h"
@@ -71,12 +72,6 @@ QString WithTrailingSlash(const QString& AFolder) {
 // The folder part of a full path, with its trailing "/".
 QString FolderPart(const QString& APath) {
     return APath.left(APath.lastIndexOf(u'/') + 1);
-}
-
-// Makes the file writable and removes it; false when it is still there.
-bool RemoveFile(const QString& APath) {
-    DurableFile::MakeWritable(APath);
-    return QFile::remove(APath) || !DurableFile::Exists(APath);
 }
 
 } // namespace
@@ -328,18 +323,9 @@ void TTxtFilesDlg::ApplyFontAndColors() {
 }
 
 void TTxtFilesDlg::ArrangeControls() {
-    QString longest;
-    for (QPushButton* button : {Btn_Ordner, Btn_OK, Btn_Cancel}) {
-        const QString caption = StripAmpersands(button->text());
-        if (caption.size() > longest.size())
-            longest = caption;
-    }
-    const QScreen* screen = FEnv.Owner ? FEnv.Owner->screen() : QGuiApplication::primaryScreen();
+    const QString longest = LongestCaption({Btn_Ordner, Btn_OK, Btn_Cancel});
     TTxtFilesMetrics m;
-    m.Screen = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The dialog is framed like the window that opens it.
-    if (FEnv.Owner && FEnv.Owner->window()->windowHandle())
-        m.Frame = FEnv.Owner->window()->windowHandle()->frameMargins();
+    OwnerScreenAndFrame(FEnv, m.Screen, m.Frame);
     m.ButtonWidth = TextWidth(FEnv.Look.MainFont, longest + QStringLiteral("MM"));
     m.OrdnerButtonWidth = TextWidth(FEnv.Look.MainFont, QStringLiteral("...M"));
     m.ButtonHeight = ControlHeight(Btn_OK->font(), Btn_OK);
@@ -581,7 +567,7 @@ void TTxtFilesDlg::DeleteDatendatei() {
         if (FEnv.Services.Boxes.Confirm(
                 this, QStringLiteral("Soll die Datendatei \"%1\" wirklich gelöscht werden?")
                           .arg(datei.TitelCheckString())) &&
-            DeleteDatendateiFile(path)) {
+            DeleteDatendateiFile(path, FEnv.Services.Boxes, this)) {
             const bool wasMarked = SameFileName(path, FModel->Marked());
             FModel->Change([&] {
                 daten.Delete(daten.FindDatendateiIndex(path));
@@ -594,32 +580,6 @@ void TTxtFilesDlg::DeleteDatendatei() {
         }
     }
     Btn_OK->setEnabled(daten.Count() > 0);
-}
-
-bool TTxtFilesDlg::DeleteDatendateiFile(const QString& APath) {
-    const QString delPath = DurableFile::ChangeExtension(APath, QStringLiteral(".del"));
-    if (DurableFile::Exists(delPath))
-        DurableFile::MakeWritable(delPath);
-    if (DurableFile::Exists(APath)) {
-        DurableFile::MakeWritable(APath);
-        // The copy is on disk before the file goes: a crash in between loses nothing.
-        if (!DurableFile::CopyFile(APath, delPath)) {
-            FEnv.Services.Boxes.Error(
-                this, QStringLiteral("Die Datendatei \"%1\" konnte nicht in \"%2\" kopiert werden!")
-                          .arg(APath, FileNamePart(delPath)));
-            return false;
-        }
-        if (!QFile::remove(APath)) {
-            FEnv.Services.Boxes.Error(
-                this,
-                QStringLiteral("Die Datendatei \"%1\" konnte nicht gelöscht werden!").arg(APath));
-            return false;
-        }
-    }
-    const QString bakPath = DurableFile::ChangeExtension(APath, QStringLiteral(".bak"));
-    if (DurableFile::Exists(bakPath))
-        RemoveFile(bakPath); // a backup left behind does no harm
-    return true;
 }
 
 // ---- Running it ----

@@ -114,7 +114,6 @@ private:
     void EditDatendatei();
     void NewDatendatei();
     void DeleteDatendatei();
-    bool DeleteDatendateiFile(const QString& APath);
     QAction* ActionOf(int ATag) const;
 
     TDialogEnv FEnv;
