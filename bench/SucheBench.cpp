@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,12 @@ const TDatensatzDynArray& sortedEntries() {
     static TDatendatei* d = new TDatendatei(Bench::DataFile());
     static const TDatensatzDynArray list = d->GetList(true);
     return list;
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // One pass over every lower-case text block looking for a byte that never occurs in it:
@@ -76,16 +83,22 @@ void BM_Suche(benchmark::State& state, const char* text, int threads) {
     const double floor = floorSeconds();
     const QString query = QString::fromUtf8(text);
     std::int64_t hits = 0;
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = processCpuSeconds();
         TSuchThread t(query, list, split);
         t.WaitFor();
         total += std::chrono::duration<double>(Clock::now() - start).count();
+        cpu += processCpuSeconds() - cpuStart;
         hits = t.IndexListIgnoreCase().size();
     }
+    const auto iterations = static_cast<double>(state.iterations());
     state.counters["hits"] = static_cast<double>(hits);
-    state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
+    state.counters["x_floor"] = total / iterations / floor;
+    // The processor time of all its threads: on a busy machine the work, apart from the
+    // waiting for a time slice.
+    state.counters["cpu_ms"] = cpu / iterations * 1e3;
     state.counters["threads"] = split.threads;
 }
 
@@ -105,41 +118,52 @@ void BM_Terminate(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The search runs on threads of its own: the clock, not this thread's time, decides how
+// often each one runs.
 BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 // The same on one core, to show what the second one brings.
 BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Terminate)

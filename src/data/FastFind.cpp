@@ -73,6 +73,63 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* hay, std::size_
     return findScalar(hay, n, needle, m, i);
 }
 
+// The bytes between the first and the last of needle, which the candidates already match.
+inline bool innerBytesMatch(const char* at, const char* needle, std::size_t m) {
+    for (std::size_t k = 1; k + 1 < m; ++k)
+        if (at[k] != needle[k])
+            return false;
+    return true;
+}
+
+__attribute__((target("avx2"))) std::size_t findAllAvx2(const char* hay, std::size_t n,
+                                                        const char* needle, std::size_t m,
+                                                        std::size_t from, std::uint32_t* out,
+                                                        std::size_t max, std::size_t* next) {
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    std::size_t found = 0;
+    std::size_t i = from;
+    // Two blocks per round, as in the search for the first place.
+    for (; i + m - 1 + 64 <= n; i += 64) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32));
+        const __m256i b1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32 + m - 1));
+        const __m256i e0 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
+        const __m256i e1 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
+        std::uint64_t mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1)))
+             << 32);
+        while (mask) {
+            const std::size_t at = i + static_cast<unsigned>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            if (!innerBytesMatch(hay + at, needle, m))
+                continue;
+            out[found++] = static_cast<std::uint32_t>(at);
+            if (found == max) {
+                *next = at + 1;
+                return found;
+            }
+        }
+    }
+    for (; i + m <= n; ++i) {
+        if (hay[i] == needle[0] && hay[i + m - 1] == needle[m - 1] &&
+            innerBytesMatch(hay + i, needle, m)) {
+            out[found++] = static_cast<std::uint32_t>(i);
+            if (found == max) {
+                *next = i + 1;
+                return found;
+            }
+        }
+    }
+    *next = n;
+    return found;
+}
+
 bool haveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
@@ -100,6 +157,30 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle) {
 #else
     return findScalar(hay.data(), n, needle.data(), m, 0);
 #endif
+}
+
+std::size_t FindAllBytes(std::string_view hay, std::string_view needle, std::size_t from,
+                         std::span<std::uint32_t> out, std::size_t* next) {
+    const std::size_t n = hay.size(), m = needle.size();
+    *next = n;
+    if (m == 0 || out.empty() || from >= n || m > n - from)
+        return 0;
+#ifdef KELVARO_X86
+    if (haveAvx2())
+        return findAllAvx2(hay.data(), n, needle.data(), m, from, out.data(), out.size(), next);
+#endif
+    std::size_t found = 0;
+    for (std::size_t at = from; found < out.size();) {
+        const std::size_t hit = FindBytes(hay.substr(at), needle);
+        if (hit == npos) {
+            *next = n;
+            return found;
+        }
+        out[found++] = static_cast<std::uint32_t>(at + hit);
+        at += hit + 1;
+        *next = at;
+    }
+    return found;
 }
 
 } // namespace Kelvaro

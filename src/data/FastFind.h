@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace Kelvaro {
@@ -9,5 +11,13 @@ namespace Kelvaro {
 // Scans large texts at memory speed: candidate places where the first and the last byte
 // of the needle both fit are found many bytes at a time, and only those are compared.
 std::size_t FindBytes(std::string_view hay, std::string_view needle);
+
+// The places of the occurrences of needle in hay that start at from or later, overlapping
+// ones too, in ascending order: writes up to out.size() of them and returns how many.
+// *next is where a further call goes on: beyond the last place written when out was
+// filled, else hay.size(). For scans that meet many occurrences: the text is gone
+// through once instead of once per call.
+std::size_t FindAllBytes(std::string_view hay, std::string_view needle, std::size_t from,
+                         std::span<std::uint32_t> out, std::size_t* next);
 
 } // namespace Kelvaro

@@ -324,7 +324,7 @@ LineId LineStore::lineAt(std::uint32_t position) const {
     }
 }
 
-std::optional<LineId> LineStore::lineOfSlot(SlotId slot) const {
+std::optional<LineId> LineStore::lineOfChangedSlot(SlotId slot) const {
     if (!FOverrideSlots.empty()) {
         auto it = std::lower_bound(FOverrideSlots.begin(), FOverrideSlots.end(), slot,
                                    [](const auto& o, SlotId s) { return o.first < s; });

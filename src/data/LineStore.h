@@ -82,7 +82,11 @@ public:
     std::int32_t positionOf(LineId line) const; // position in the line list
     LineId lineAt(std::uint32_t position) const;
     // The line whose current text is in the slot; nullopt when no line uses it any more.
-    std::optional<LineId> lineOfSlot(SlotId slot) const;
+    std::optional<LineId> lineOfSlot(SlotId slot) const {
+        if (FOverrideSlots.empty() && slot < FLoadedCount)
+            return slot; // a loaded line never changed: asked for every hit of a search
+        return lineOfChangedSlot(slot);
+    }
 
     const std::vector<std::shared_ptr<const TextBlock>>& blocks() const { return FBlocks; }
     std::uint32_t idLimit() const { return FNextId; } // every id is below this
@@ -112,6 +116,7 @@ public:
 private:
     friend class LineStoreBuilder;
     const TextBlock& blockOf(SlotId slot, std::uint32_t* local) const;
+    std::optional<LineId> lineOfChangedSlot(SlotId slot) const;
 
     std::vector<std::shared_ptr<const TextBlock>> FBlocks; // [0] holds the loaded lines
     std::uint32_t FLoadedCount = 0;

@@ -5,6 +5,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
+#include <barrier>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -48,6 +51,15 @@ TIndexList TIndexList::Of(BigArray<std::int32_t> positions, std::size_t count) {
     return l;
 }
 
+TIndexList TIndexList::Of(std::shared_ptr<const BigArray<std::int32_t>> block, std::size_t first,
+                          std::size_t count) {
+    TIndexList l;
+    l.FCount = static_cast<std::int32_t>(count);
+    l.FFirst = first;
+    l.FList = std::move(block);
+    return l;
+}
+
 std::vector<std::int32_t> TIndexList::toVector() const {
     std::vector<std::int32_t> all(static_cast<std::size_t>(size()));
     for (std::int32_t i = 0; i < size(); ++i)
@@ -55,15 +67,36 @@ std::vector<std::int32_t> TIndexList::toVector() const {
     return all;
 }
 
+namespace {
+
+// How many threads are ready to run on the machine at this moment, this one included;
+// nullopt where the system does not tell.
+std::optional<int> runnableThreads() {
+    // The fourth field of /proc/loadavg is "running/total".
+    std::FILE* f = std::fopen("/proc/loadavg", "re");
+    if (!f)
+        return std::nullopt;
+    double averages[3];
+    int running = 0, total = 0;
+    const int read = std::fscanf(f, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2],
+                                 &running, &total);
+    std::fclose(f);
+    if (read != 5 || running < 1)
+        return std::nullopt;
+    return running;
+}
+
+} // namespace
+
 TSearchSplit TSearchSplit::ForThisMachine() {
     TSearchSplit split;
     const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
-    // A helper pays only when a core is free for it. On a busy machine it waits for a
+    // A helper pays only when a core is free for it now. On a busy machine it waits for a
     // time slice, and the search must wait for it before it can report, also when it is
-    // asked to stop: then one thread answers sooner.
-    double load = 0;
-    const bool busy = ::getloadavg(&load, 1) == 1 && load > cores - 0.5;
-    split.threads = busy ? 1 : cores;
+    // asked to stop: then one thread answers sooner. An average over the last minute
+    // would count the searches themselves, which keep a core busy while the user types.
+    const std::optional<int> running = runnableThreads();
+    split.threads = running && *running > cores ? 1 : cores;
     return split;
 }
 
@@ -136,12 +169,31 @@ private:
     std::size_t FCount;
 };
 
+// A hit of a lower-case driving word that matches the per-word rule, waiting for the
+// check of the words as typed: its slot, its line and the place of the hit in the
+// lower-case text.
+struct PendingHit {
+    std::uint32_t slot;
+    LineId line;
+    std::uint32_t pos;
+};
+
 // What one thread of a search finds: lines that match under the per-word rule (smart)
 // and exactly as typed (exact).
 struct ThreadHits {
     LineBits smart, exact;
     bool any = false;
+    std::vector<PendingHit> pending; // of the piece being searched
 };
+
+// Asks for the memory at p to be fetched into the cache ahead of its use.
+inline void prefetch(const char* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 // How much text is scanned between two looks at the stop flag: a quarter of a
 // megabyte takes a few dozen microseconds.
@@ -150,7 +202,13 @@ constexpr std::size_t ScanWindow = 256 * 1024;
 // The slot holding byte pos, searching forward from cursor (hits come in order).
 std::uint32_t slotAt(const std::uint32_t* starts, std::uint32_t count, std::uint32_t cursor,
                      std::size_t pos) {
-    // Gallop forward, then bisect: cheap for near hits and for far ones.
+    // Hits of common words are a few entries apart: a few steps find them.
+    for (int step = 0; step < 8; ++step) {
+        if (cursor >= count || starts[cursor + 1] > pos)
+            return cursor;
+        ++cursor;
+    }
+    // Gallop forward, then bisect: cheap for far ones too.
     std::uint32_t step = 1, lo = cursor, hi = cursor;
     while (hi < count && starts[hi + 1] <= pos) {
         lo = hi;
@@ -196,8 +254,9 @@ std::vector<Piece> cutIntoPieces(const LineStore& store, std::size_t pieceBytes)
 class SearchJob {
 public:
     SearchJob(const LineStore& store, std::vector<Word> words, std::vector<Piece> pieces,
-              const std::atomic<bool>& stop)
-        : FStore(store), FWords(std::move(words)), FPieces(std::move(pieces)), FStop(stop) {
+              std::size_t lookupBytes, const std::atomic<bool>& stop)
+        : FStore(store), FWords(std::move(words)), FPieces(std::move(pieces)),
+          FLookupBytes(lookupBytes), FStop(stop) {
         // The longest word finds the fewest candidates; the others are checked per entry.
         FDriver =
             &*std::max_element(FWords.begin(), FWords.end(), [](const Word& a, const Word& b) {
@@ -230,24 +289,30 @@ private:
     bool searchPiece(const Piece& piece, ThreadHits& hits) const {
         const TextBlock& b = *piece.block;
         if (FDriver->lowercase) {
-            // First the result list from the lower-case texts, then the case-sensitive
-            // list from a second pass over the same entries as typed: two streaming
-            // passes are cheaper than looking up the typed text of every hit at random.
-            bool found = false;
-            if (!scan(piece, true, [&](std::uint32_t slot, LineId line) {
-                    if (allOthersIn(b.cs(slot), b.ic(slot), true)) {
-                        hits.smart.set(line);
-                        found = true;
-                    }
+            // The lower-case texts give the result list; the hits are then checked in
+            // the texts as typed for the case-sensitive list.
+            hits.pending.clear();
+            if (!scan(piece, true, [&](std::uint32_t slot, LineId line, std::size_t pos) {
+                    if (allOthersIn(b.cs(slot), b.ic(slot), true))
+                        hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
                 }))
                 return false;
-            hits.any = hits.any || found;
-            return !found || scan(piece, false, [&](std::uint32_t slot, LineId line) {
+            hits.any = hits.any || !hits.pending.empty();
+            // Looking at the text as typed of one hit costs a wait for memory: with many
+            // hits, one more pass is cheaper.
+            const std::uint32_t* starts = b.icStarts();
+            if (hits.pending.size() * FLookupBytes < starts[piece.end] - starts[piece.first]) {
+                checkAsTyped(b, hits);
+                return true;
+            }
+            for (const PendingHit& h : hits.pending)
+                hits.smart.set(h.line);
+            return scan(piece, false, [&](std::uint32_t slot, LineId line, std::size_t) {
                 if (hits.smart.test(line) && allOthersIn(b.cs(slot), {}, false))
                     hits.exact.set(line);
             });
         }
-        return scan(piece, false, [&](std::uint32_t slot, LineId line) {
+        return scan(piece, false, [&](std::uint32_t slot, LineId line, std::size_t) {
             const std::string_view cs = b.cs(slot);
             if (!allOthersIn(cs, b.ic(slot), true))
                 return;
@@ -258,8 +323,41 @@ private:
         });
     }
 
+    // Marks the pending hits of a lower-case driving word as found, and as found exactly
+    // where their text as typed holds every word. The texts as typed are visited in
+    // order, a few hits ahead asked for early, so that their memory comes in together
+    // instead of one cache miss after the other.
+    void checkAsTyped(const TextBlock& b, ThreadHits& hits) const {
+        const std::string& word = FDriver->utf8;
+        const char* csData = b.csData().data();
+        const std::uint32_t* csStarts = b.csStarts();
+        // Where both texts have the same length, the hit's place in the lower-case text
+        // is also its place in the text as typed, and the word is mostly there as typed.
+        const bool samePlaces = b.icStarts() == csStarts;
+        const std::vector<PendingHit>& pending = hits.pending;
+        constexpr std::size_t Ahead = 8;
+        const auto placeAsTyped = [&](const PendingHit& h) {
+            return csData + (samePlaces ? h.pos : csStarts[h.slot]);
+        };
+        for (std::size_t i = 0; i < std::min(Ahead, pending.size()); ++i)
+            prefetch(placeAsTyped(pending[i]));
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (i + Ahead < pending.size())
+                prefetch(placeAsTyped(pending[i + Ahead]));
+            const PendingHit& h = pending[i];
+            hits.smart.set(h.line);
+            const std::string_view cs = b.cs(h.slot);
+            const bool driverAsTyped =
+                (samePlaces && std::memcmp(csData + h.pos, word.data(), word.size()) == 0) ||
+                contains(cs, word);
+            if (driverAsTyped && allOthersIn(cs, {}, false))
+                hits.exact.set(h.line);
+        }
+    }
+
     // Scans the piece's texts (as typed, or lower case) for the driving word and calls
-    // onHit once per slot that holds it and is still a line's text. False when stopped.
+    // onHit once per slot that holds it and is still a line's text, with the place of the
+    // first hit in the block's text. False when stopped.
     template <typename OnHit>
     bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit) const {
         const TextBlock& block = *piece.block;
@@ -268,24 +366,30 @@ private:
         const std::string& word = FDriver->utf8;
         const std::size_t pieceEnd = starts[piece.end];
         std::uint32_t cursor = piece.first;
+        std::size_t slotEnd = starts[piece.first]; // end of the last slot dealt with
+        std::array<std::uint32_t, 256> places;
         for (std::size_t window = starts[piece.first]; window < pieceEnd; window += ScanWindow) {
             if (stopped())
                 return false;
             const std::size_t windowEnd = std::min(pieceEnd, window + ScanWindow);
-            std::size_t from = std::max(window, static_cast<std::size_t>(starts[cursor]));
-            while (from < windowEnd) {
-                const std::size_t limit = std::min(pieceEnd, windowEnd + word.size() - 1);
-                const std::size_t hit = FindBytes(data.substr(from, limit - from), word);
-                if (hit == std::string_view::npos)
-                    break;
-                const std::size_t pos = from + hit;
-                const std::uint32_t slot = slotAt(starts, piece.end, cursor, pos);
-                cursor = slot;
-                from = starts[slot + 1]; // one hit per entry is enough
-                if (pos + word.size() >= starts[slot + 1])
-                    continue; // runs past the end of this entry's text
-                if (const std::optional<LineId> line = FStore.lineOfSlot(block.firstSlot() + slot))
-                    onHit(slot, *line);
+            // The words that start in the window, also where they reach beyond it.
+            const std::string_view text =
+                data.substr(0, std::min(pieceEnd, windowEnd + word.size() - 1));
+            for (std::size_t from = std::max(window, slotEnd); from < text.size();) {
+                const std::size_t found = FindAllBytes(text, word, from, places, &from);
+                for (std::size_t k = 0; k < found; ++k) {
+                    const std::size_t pos = places[k];
+                    if (pos < slotEnd)
+                        continue; // one hit per entry is enough
+                    const std::uint32_t slot = slotAt(starts, piece.end, cursor, pos);
+                    cursor = slot;
+                    slotEnd = starts[slot + 1];
+                    if (pos + word.size() >= slotEnd)
+                        continue; // runs past the end of this entry's text, as later ones would
+                    if (const std::optional<LineId> line =
+                            FStore.lineOfSlot(block.firstSlot() + slot))
+                        onHit(slot, *line, pos);
+                }
             }
         }
         return true;
@@ -305,42 +409,98 @@ private:
     const std::vector<Word> FWords;
     const Word* FDriver;
     const std::vector<Piece> FPieces;
+    const std::size_t FLookupBytes;
     const std::atomic<bool>& FStop;
     std::atomic<std::size_t> FNext{0};
 };
 
-// The positions in the array of the lines found, in array order; nullopt when stopped.
-struct Positions {
-    BigArray<std::int32_t> smart, exact;
-    std::size_t smartCount = 0, exactCount = 0;
-};
+// The positions in the array of the lines found, in array order, written by up to two
+// threads at once: the first writes the positions of the front part of the array
+// forward from the front of the lists, the second those of the back part backward
+// from their back; the gap between them is closed when both are done. Each write is
+// made whether the line was found or not, and only a found one moves the write on:
+// a loop without branches to mispredict. Every list has room for two such writes
+// beside the positions, so the two threads never write the same place.
+class PositionLists {
+public:
+    // Bounds: at least the number of lines found, found exactly as typed. Both lists
+    // share one block: fresh memory costs a fault per page, and few searches need
+    // more than one huge page for both.
+    PositionLists(std::size_t smartBound, std::size_t exactBound)
+        : FSmartArea(smartBound + 2), FExactArea(exactBound + 2),
+          FBlock(FSmartArea + FExactArea, BigBuffer::Pages::Huge) {
+        if (!FBlock.valid())
+            throw std::bad_alloc();
+    }
 
-std::optional<Positions> positionsOf(std::span<const LineId> lines, const LineBits& smart,
-                                     const LineBits& exact, const std::atomic<bool>& stop) {
-    // Lines that are no entry (blank or repeated ones) may have hits too: the counts are
-    // only upper bounds.
-    Positions p{BigArray<std::int32_t>(smart.count(), BigBuffer::Pages::Huge),
-                BigArray<std::int32_t>(exact.count(), BigBuffer::Pages::Huge)};
-    if (!p.smart.valid() || !p.exact.valid())
-        throw std::bad_alloc();
-    std::int32_t* smartOut = p.smart.data();
-    std::int32_t* exactOut = p.exact.data();
-    for (std::size_t first = 0; first < lines.size(); first += 65536) {
-        if (stop.load(std::memory_order_relaxed))
-            return std::nullopt;
-        const std::size_t end = std::min(lines.size(), first + 65536);
-        for (std::size_t i = first; i < end; ++i) {
-            if (smart.test(lines[i])) {
-                *smartOut++ = static_cast<std::int32_t>(i);
-                if (exact.test(lines[i]))
-                    *exactOut++ = static_cast<std::int32_t>(i);
+    // The positions [first, end) of lines. False when stopped.
+    bool writeFront(std::span<const LineId> lines, std::size_t first, std::size_t end,
+                    const LineBits& smart, const LineBits& exact, const std::atomic<bool>& stop) {
+        std::int32_t* s = smartList();
+        std::int32_t* e = exactList();
+        for (std::size_t chunk = first; chunk < end; chunk += ChunkLines) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            for (std::size_t i = chunk; i < std::min(end, chunk + ChunkLines); ++i) {
+                const LineId line = lines[i];
+                *s = static_cast<std::int32_t>(i);
+                s += smart.test(line);
+                *e = static_cast<std::int32_t>(i);
+                e += exact.test(line);
             }
         }
+        FFront = {static_cast<std::size_t>(s - smartList()),
+                  static_cast<std::size_t>(e - exactList())};
+        return true;
     }
-    p.smartCount = static_cast<std::size_t>(smartOut - p.smart.data());
-    p.exactCount = static_cast<std::size_t>(exactOut - p.exact.data());
-    return p;
-}
+
+    bool writeBack(std::span<const LineId> lines, std::size_t first, std::size_t end,
+                   const LineBits& smart, const LineBits& exact, const std::atomic<bool>& stop) {
+        std::int32_t* const smartLast = smartList() + FSmartArea - 1;
+        std::int32_t* const exactLast = exactList() + FExactArea - 1;
+        std::int32_t* s = smartLast;
+        std::int32_t* e = exactLast;
+        for (std::size_t chunkEnd = end; chunkEnd > first;) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            const std::size_t chunkFirst = chunkEnd - std::min(chunkEnd - first, ChunkLines);
+            for (std::size_t i = chunkEnd; i-- > chunkFirst;) {
+                const LineId line = lines[i];
+                *s = static_cast<std::int32_t>(i);
+                s -= smart.test(line);
+                *e = static_cast<std::int32_t>(i);
+                e -= exact.test(line);
+            }
+            chunkEnd = chunkFirst;
+        }
+        FBack = {static_cast<std::size_t>(smartLast - s), static_cast<std::size_t>(exactLast - e)};
+        return true;
+    }
+
+    // Joins the two parts; to be called once both threads are done.
+    void take(TIndexList& exact, TIndexList& smart) {
+        std::memmove(smartList() + FFront.smart, smartList() + FSmartArea - FBack.smart,
+                     FBack.smart * sizeof(std::int32_t));
+        std::memmove(exactList() + FFront.exact, exactList() + FExactArea - FBack.exact,
+                     FBack.exact * sizeof(std::int32_t));
+        auto block = std::make_shared<const BigArray<std::int32_t>>(std::move(FBlock));
+        smart = TIndexList::Of(block, 0, FFront.smart + FBack.smart);
+        exact = TIndexList::Of(std::move(block), FSmartArea, FFront.exact + FBack.exact);
+    }
+
+private:
+    struct Counts {
+        std::size_t smart = 0, exact = 0;
+    };
+    static constexpr std::size_t ChunkLines = 65536; // between two looks at the stop flag
+
+    std::int32_t* smartList() { return FBlock.data(); }
+    std::int32_t* exactList() { return FBlock.data() + FSmartArea; }
+
+    std::size_t FSmartArea, FExactArea;
+    BigArray<std::int32_t> FBlock;
+    Counts FFront, FBack;
+};
 
 } // namespace
 
@@ -378,7 +538,8 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     }
     const LineStore& store = AList.store();
     SearchJob job(store, std::move(words),
-                  cutIntoPieces(store, std::max<std::size_t>(split.pieceBytes, 1)), stop);
+                  cutIntoPieces(store, std::max<std::size_t>(split.pieceBytes, 1)),
+                  split.lookupBytes, stop);
 
     // The bit sets of all threads in one block of huge pages: a search's working memory
     // is fresh memory, and its page faults would otherwise cost more than the scan.
@@ -394,44 +555,75 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     std::vector<ThreadHits> hits;
     for (int t = 0; t < threads; ++t)
         hits.push_back({LineBits(bits.data() + setWords * (2 * t), setWords),
-                        LineBits(bits.data() + setWords * (2 * t + 1), setWords)});
+                        LineBits(bits.data() + setWords * (2 * t + 1), setWords),
+                        false,
+                        {}});
 
-    bool completed = true;
+    // Every thread first takes pieces until none is left; when all are done, one of
+    // them gathers the hits into the first thread's sets, and then the first two turn
+    // the lines found into positions, each for one half of the array.
+    const std::span<const LineId> lines = AList.lines();
+    std::vector<char> completed(static_cast<std::size_t>(threads), 0);
+    std::atomic<bool> outOfMemory{false};
+    int running = 1; // written before this thread's first arrival, read after it
+    std::optional<PositionLists> positions;
+    bool writing = false;
+    const auto gather = [&]() noexcept {
+        bool all = true, any = false;
+        for (int t = 0; t < running; ++t) {
+            all = all && completed[static_cast<std::size_t>(t)];
+            any = any || hits[static_cast<std::size_t>(t)].any;
+        }
+        if (!all || !any || outOfMemory.load() || stop.load(std::memory_order_relaxed))
+            return;
+        for (int t = 1; t < running; ++t) {
+            hits[0].smart.add(hits[static_cast<std::size_t>(t)].smart);
+            hits[0].exact.add(hits[static_cast<std::size_t>(t)].exact);
+        }
+        try {
+            positions.emplace(hits[0].smart.count(), hits[0].exact.count());
+            writing = true;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    };
+    std::barrier searched(threads, gather);
+    std::vector<char> written(2, 1);
+    const auto body = [&](int t) {
+        const auto index = static_cast<std::size_t>(t);
+        try {
+            completed[index] = job.work(hits[index]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true; // the other threads stop at the next piece
+        }
+        searched.arrive_and_wait();
+        if (!writing || t >= 2)
+            return;
+        const std::size_t middle = running > 1 ? lines.size() / 2 : lines.size();
+        written[index] =
+            t == 0 ? positions->writeFront(lines, 0, middle, hits[0].smart, hits[0].exact, stop)
+                   : positions->writeBack(lines, middle, lines.size(), hits[0].smart, hits[0].exact,
+                                          stop);
+    };
     {
-        // Helpers take pieces beside this thread and are joined before their hits are read.
         std::vector<std::jthread> helpers;
-        std::vector<char> helperCompleted(static_cast<std::size_t>(threads), 1);
         for (int t = 1; t < threads; ++t) {
             try {
-                helpers.emplace_back([&job, &hits, &helperCompleted, t] {
-                    helperCompleted[static_cast<std::size_t>(t)] = job.work(hits[t]);
-                });
+                helpers.emplace_back(body, t);
             } catch (const std::system_error&) {
                 break; // no thread to be had: this one does the rest
             }
         }
-        completed = job.work(hits[0]);
-        for (std::jthread& h : helpers)
-            h.join();
-        for (char c : helperCompleted)
-            completed = completed && c;
+        running = 1 + static_cast<int>(helpers.size());
+        for (int t = running; t < threads; ++t)
+            searched.arrive_and_drop(); // for the helper that could not start
+        body(0);
     }
-    if (!completed || stop.load(std::memory_order_relaxed))
+    if (outOfMemory)
+        throw std::bad_alloc();
+    if (!writing || !written[0] || !written[1] || stop.load(std::memory_order_relaxed))
         return;
-    bool any = false;
-    for (const ThreadHits& h : hits)
-        any = any || h.any;
-    if (!any)
-        return;
-    for (std::size_t t = 1; t < hits.size(); ++t) {
-        hits[0].smart.add(hits[t].smart);
-        hits[0].exact.add(hits[t].exact);
-    }
-    std::optional<Positions> found = positionsOf(AList.lines(), hits[0].smart, hits[0].exact, stop);
-    if (!found)
-        return;
-    caseSensitive = TIndexList::Of(std::move(found->exact), found->exactCount);
-    ignoreCase = TIndexList::Of(std::move(found->smart), found->smartCount);
+    positions->take(caseSensitive, ignoreCase);
 }
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,

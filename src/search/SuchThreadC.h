@@ -38,11 +38,14 @@ public:
 
     // Takes positions written into a block, of which the first count are used.
     static TIndexList Of(BigArray<std::int32_t> positions, std::size_t count);
+    // The count positions from first on in a block that other lists may share.
+    static TIndexList Of(std::shared_ptr<const BigArray<std::int32_t>> block, std::size_t first,
+                         std::size_t count);
 
     std::int32_t size() const { return FAll ? FAllCount : FCount; }
     bool empty() const { return size() == 0; }
     std::int32_t operator[](std::int32_t i) const {
-        return FAll ? i : FList->data()[static_cast<std::size_t>(i)];
+        return FAll ? i : FList->data()[FFirst + static_cast<std::size_t>(i)];
     }
     std::vector<std::int32_t> toVector() const;
 
@@ -50,6 +53,7 @@ private:
     bool FAll = false;
     std::int32_t FAllCount = 0;
     std::int32_t FCount = 0;
+    std::size_t FFirst = 0;
     std::shared_ptr<const BigArray<std::int32_t>> FList;
 };
 
@@ -59,6 +63,10 @@ private:
 struct TSearchSplit {
     int threads = 1;
     std::size_t pieceBytes = 1 << 20;
+    // What looking at one entry's text out of order costs, in bytes of text streamed in
+    // the same time: a piece with fewer hits than its bytes over this has them checked
+    // one by one, else it is gone through once more.
+    std::size_t lookupBytes = 2048;
 
     // One thread per core, at most two (the machines this runs on have two); one only
     // while the machine is busy.

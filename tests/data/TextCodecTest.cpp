@@ -133,6 +133,19 @@ TEST(FastFind, AgreesWithPlainSearch) {
             needle += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
         ASSERT_EQ(FindBytes(hay, needle), std::string_view(hay).find(needle))
             << hay << "|" << needle;
+
+        // Every place, overlapping ones too, gathered through outputs of a few places.
+        const std::size_t from = static_cast<std::size_t>(rng.bounded(0, n + 2));
+        std::vector<std::uint32_t> expected, all;
+        for (std::size_t at = std::string_view(hay).find(needle, from); at != std::string::npos;
+             at = std::string_view(hay).find(needle, at + 1))
+            expected.push_back(static_cast<std::uint32_t>(at));
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(rng.bounded(1, 5)));
+        for (std::size_t at = from; at < hay.size();) {
+            const std::size_t count = FindAllBytes(hay, needle, at, out, &at);
+            all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        ASSERT_EQ(all, expected) << hay << "|" << needle << "|" << from;
     }
 }
 

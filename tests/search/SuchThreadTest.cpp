@@ -216,8 +216,11 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                 std::vector<int> exact, smart;
                 reference(list, query, exact, smart);
                 // One thread; and two threads on pieces of a few entries each, so that
-                // both take pieces of every block and words can span two pieces.
-                for (const TSearchSplit split : {TSearchSplit{1, 1 << 20}, TSearchSplit{2, 24}}) {
+                // both take pieces of every block and words can span two pieces; hits
+                // checked one by one and in a second pass.
+                for (const TSearchSplit split :
+                     {TSearchSplit{1, 1 << 20, 0}, TSearchSplit{2, 24, 0},
+                      TSearchSplit{1, 1 << 20, 1 << 30}, TSearchSplit{2, 24, 1 << 30}}) {
                     const Searched s = search(list, query, split);
                     ASSERT_EQ(s.exact, exact)
                         << "query '" << query.toStdString() << "', threads " << split.threads;
