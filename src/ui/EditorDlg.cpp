@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace Kelvaro {
 namespace {
@@ -136,20 +138,9 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
         }
         break;
     }
-    // The text goes into a document without a layout, which then gets its layout in one
-    // step: far faster for a long text than laying out line by line while it arrives.
-    auto* document = new QTextDocument(Re1);
-    document->setDefaultFont(Re1->font());
-    document->setUndoRedoEnabled(false);
-    document->setPlainText(FText);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setUndoRedoEnabled(true);
-    Re1->setDocument(document); // the editor's own first document goes with it
-    document->setModified(false);
     LE_Titel->setModified(false);
-    Re1->moveCursor(QTextCursor::Start);
     connect(
-        document, &QTextDocument::contentsChange, this,
+        Re1->document(), &QTextDocument::contentsChange, this,
         [this](int position, int removed, int added) { TextChanged(position, removed, added); });
 }
 
@@ -285,6 +276,12 @@ void TEditorDlg::ArrangeControls() {
 void TEditorDlg::showEvent(QShowEvent* AEvent) {
     ArrangeControls();
     QDialog::showEvent(AEvent);
+    // The text goes in once the text field has its width: each change of the width lays
+    // out every line anew, and the first such layout makes one layout object per line.
+    if (!std::exchange(FTextShown, true)) {
+        ShowText();
+        Re1->moveCursor(QTextCursor::Start);
+    }
     if (FEditorOption == eoNotizen)
         Re1->setFocus(Qt::OtherFocusReason);
     else
@@ -292,6 +289,17 @@ void TEditorDlg::showEvent(QShowEvent* AEvent) {
     LE_TitelChange();
     if (FEditorOption == eoNew)
         LE_Titel->selectAll();
+}
+
+void TEditorDlg::ShowText() {
+    // Quiet while the text arrives: FText has it already, and the reader would be sent
+    // the whole text as one insertion. The layout hears of it all the same, in one step.
+    QTextDocument* document = Re1->document();
+    const QSignalBlocker quiet(document);
+    document->setUndoRedoEnabled(false); // the loading is no step to undo
+    document->setPlainText(FText);
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
 }
 
 // ---- Keys, focus, speech ----

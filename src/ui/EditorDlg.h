@@ -94,6 +94,8 @@ private:
     void TimerSortTimer();
     void FindDialog1Find();
     void RestoreActiveControl();
+    // Puts FText into the text field, which must have its width already.
+    void ShowText();
     void TextChanged(int APosition, int ARemoved, int AAdded);
     // The closing step on "Speichern": false when the dialog stays open.
     bool FormCloseQuery();
@@ -103,7 +105,8 @@ private:
     TDialogEnv FEnv;
     TEditorData FData;
     QString FNewFilename;
-    QString FText; // the text of Re1, kept up to date with every change
+    QString FText;           // the text of Re1, kept up to date with every change
+    bool FTextShown = false; // FText is in Re1: from the first showing on
     QPointer<QWidget> MerkActiveControl;
 
     QLabel* LE_TitelLabel = nullptr;
