@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,6 +109,34 @@ template <class Fn> void ForEachLine(QStringView AText, Fn AFn) {
             return;
         from = end + 1;
     }
+}
+
+// The first of two halves of ACount items: all of them when there are few, for which a
+// second thread would cost more than it saves.
+std::size_t FirstHalf(std::size_t ACount) {
+    return ACount < 20000 ? ACount : ACount / 2;
+}
+
+// Calls AWork(0, from, to) for the first half of ACount items here and at the same time
+// AWork(1, from, to) for the second half on another thread. An exception of either comes
+// out here.
+template <class Fn> void InTwoHalves(std::size_t ACount, Fn AWork) {
+    const std::size_t half = FirstHalf(ACount);
+    std::exception_ptr failed;
+    {
+        std::jthread helper;
+        if (half < ACount)
+            helper = std::jthread([&] {
+                try {
+                    AWork(1, half, ACount);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        AWork(0, std::size_t{0}, half);
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 // Closes an ICU collator.
@@ -308,7 +337,7 @@ std::vector<std::uint32_t> MergedWithoutDuplicates(const TSortedShare& A, const 
     return kept;
 }
 
-// The lines AKept, each ended by a line break; two threads copy for many lines.
+// The lines AKept, each ended by a line break; for many lines both cores copy.
 QString JoinedLines(const std::vector<QStringView>& ALines,
                     const std::vector<std::uint32_t>& AKept) {
     const auto sizeOf = [&](std::size_t from, std::size_t to) {
@@ -324,16 +353,12 @@ QString JoinedLines(const std::vector<QStringView>& ALines,
             *out++ = u'\n';
         }
     };
-    const std::size_t half = AKept.size() < 20000 ? AKept.size() : AKept.size() / 2;
-    const qsizetype firstSize = sizeOf(0, half);
-    QString result(firstSize + sizeOf(half, AKept.size()), Qt::Uninitialized);
+    const qsizetype firstSize = sizeOf(0, FirstHalf(AKept.size()));
+    QString result(firstSize + sizeOf(FirstHalf(AKept.size()), AKept.size()), Qt::Uninitialized);
     QChar* const out = result.data();
-    std::thread helper;
-    if (half < AKept.size())
-        helper = std::thread([&] { copy(half, AKept.size(), out + firstSize); });
-    copy(0, half, out);
-    if (helper.joinable())
-        helper.join();
+    InTwoHalves(AKept.size(), [&](int APart, std::size_t AFrom, std::size_t ATo) {
+        copy(AFrom, ATo, out + (APart == 0 ? 0 : firstSize));
+    });
     return result;
 }
 
@@ -435,15 +460,11 @@ QString SortAndRemoveDuplicates(QStringView AText) {
     // For many lines both cores make the keys and sort, each one half; the sorted halves
     // are then merged.
     const QLocale locale;
-    const std::size_t half = lines.size() < 20000 ? lines.size() : lines.size() / 2;
-    TSortedShare first, second;
-    std::thread helper;
-    if (half < lines.size())
-        helper = std::thread([&] { SortShare(locale, lines, half, lines.size(), second); });
-    SortShare(locale, lines, 0, half, first);
-    if (helper.joinable())
-        helper.join();
-    return JoinedLines(lines, MergedWithoutDuplicates(first, second));
+    TSortedShare shares[2];
+    InTwoHalves(lines.size(), [&](int APart, std::size_t AFrom, std::size_t ATo) {
+        SortShare(locale, lines, AFrom, ATo, shares[APart]);
+    });
+    return JoinedLines(lines, MergedWithoutDuplicates(shares[0], shares[1]));
 }
 
 QString NextNewFilename(const QString& ADatenPath) {
