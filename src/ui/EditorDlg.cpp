@@ -278,10 +278,8 @@ void TEditorDlg::showEvent(QShowEvent* AEvent) {
     QDialog::showEvent(AEvent);
     // The text goes in once the text field has its width: each change of the width lays
     // out every line anew, and the first such layout makes one layout object per line.
-    if (!std::exchange(FTextShown, true)) {
+    if (FTextState == TTextState::Waiting)
         ShowText();
-        Re1->moveCursor(QTextCursor::Start);
-    }
     if (FEditorOption == eoNotizen)
         Re1->setFocus(Qt::OtherFocusReason);
     else
@@ -295,11 +293,20 @@ void TEditorDlg::ShowText() {
     // Quiet while the text arrives: FText has it already, and the reader would be sent
     // the whole text as one insertion. The layout hears of it all the same, in one step.
     QTextDocument* document = Re1->document();
-    const QSignalBlocker quiet(document);
-    document->setUndoRedoEnabled(false); // the loading is no step to undo
-    document->setPlainText(FText);
-    document->setUndoRedoEnabled(true);
+    try {
+        const QSignalBlocker quiet(document);
+        document->setUndoRedoEnabled(false); // the loading is no step to undo
+        document->setPlainText(FText);
+        document->setUndoRedoEnabled(true);
+        FTextState = TTextState::Shown;
+    } catch (const std::exception&) {
+        // Too long for the memory left: the dialog goes, as if it had not opened.
+        FTextState = TTextState::Failed;
+        Re1->setReadOnly(true);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
     document->setModified(false);
+    Re1->moveCursor(QTextCursor::Start);
 }
 
 // ---- Keys, focus, speech ----
@@ -602,9 +609,10 @@ int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const
         restoreCursor();
         if (!dialog)
             return 2;
+        const bool failed = dialog->TextFailed();
         ANewFilename = dialog->NewFilename();
         delete dialog;
-        return result;
+        return failed ? 0 : result;
     } catch (const std::exception&) {
         restoreCursor();
         return 0;

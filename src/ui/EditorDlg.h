@@ -68,6 +68,9 @@ public:
 
     // eoNew: the data file made by saving; empty until then and after a failed save.
     const QString& NewFilename() const { return FNewFilename; }
+    // True when the text did not fit into the text field (too little memory left); the
+    // dialog then closes at once.
+    bool TextFailed() const { return FTextState == TTextState::Failed; }
     TEditorOptions EditorOption() const { return FEditorOption; }
     // The text as the editor holds it: lines separated by "\n".
     const QString& Text() const { return FText; }
@@ -105,8 +108,9 @@ private:
     TDialogEnv FEnv;
     TEditorData FData;
     QString FNewFilename;
-    QString FText;           // the text of Re1, kept up to date with every change
-    bool FTextShown = false; // FText is in Re1: from the first showing on
+    QString FText; // the text of Re1, kept up to date with every change
+    // FText goes into Re1 at the first showing.
+    enum class TTextState { Waiting, Shown, Failed } FTextState = TTextState::Waiting;
     QPointer<QWidget> MerkActiveControl;
 
     QLabel* LE_TitelLabel = nullptr;
