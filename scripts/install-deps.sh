@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang-format clang libclang-rt-14-dev libtsan2
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6svg6
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils sox
   g++-mingw-w64-x86-64 xvfb xauth x11-utils x11-apps netpbm
   xdg-utils qt6-qpa-plugins

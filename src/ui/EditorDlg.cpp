@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace Kelvaro {
 namespace {
@@ -136,20 +138,9 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
         }
         break;
     }
-    // The text goes into a document without a layout, which then gets its layout in one
-    // step: far faster for a long text than laying out line by line while it arrives.
-    auto* document = new QTextDocument(Re1);
-    document->setDefaultFont(Re1->font());
-    document->setUndoRedoEnabled(false);
-    document->setPlainText(FText);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setUndoRedoEnabled(true);
-    Re1->setDocument(document); // the editor's own first document goes with it
-    document->setModified(false);
     LE_Titel->setModified(false);
-    Re1->moveCursor(QTextCursor::Start);
     connect(
-        document, &QTextDocument::contentsChange, this,
+        Re1->document(), &QTextDocument::contentsChange, this,
         [this](int position, int removed, int added) { TextChanged(position, removed, added); });
 }
 
@@ -285,6 +276,10 @@ void TEditorDlg::ArrangeControls() {
 void TEditorDlg::showEvent(QShowEvent* AEvent) {
     ArrangeControls();
     QDialog::showEvent(AEvent);
+    // The text goes in once the text field has its width: each change of the width lays
+    // out every line anew, and the first such layout makes one layout object per line.
+    if (FTextState == TTextState::Waiting)
+        ShowText();
     if (FEditorOption == eoNotizen)
         Re1->setFocus(Qt::OtherFocusReason);
     else
@@ -292,6 +287,26 @@ void TEditorDlg::showEvent(QShowEvent* AEvent) {
     LE_TitelChange();
     if (FEditorOption == eoNew)
         LE_Titel->selectAll();
+}
+
+void TEditorDlg::ShowText() {
+    // Quiet while the text arrives: FText has it already, and the reader would be sent
+    // the whole text as one insertion. The layout hears of it all the same, in one step.
+    QTextDocument* document = Re1->document();
+    try {
+        const QSignalBlocker quiet(document);
+        document->setUndoRedoEnabled(false); // the loading is no step to undo
+        document->setPlainText(FText);
+        document->setUndoRedoEnabled(true);
+        FTextState = TTextState::Shown;
+    } catch (const std::exception&) {
+        // Too long for the memory left: the dialog goes, as if it had not opened.
+        FTextState = TTextState::Failed;
+        Re1->setReadOnly(true);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+    document->setModified(false);
+    Re1->moveCursor(QTextCursor::Start);
 }
 
 // ---- Keys, focus, speech ----
@@ -594,9 +609,10 @@ int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const
         restoreCursor();
         if (!dialog)
             return 2;
+        const bool failed = dialog->TextFailed();
         ANewFilename = dialog->NewFilename();
         delete dialog;
-        return result;
+        return failed ? 0 : result;
     } catch (const std::exception&) {
         restoreCursor();
         return 0;

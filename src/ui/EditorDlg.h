@@ -68,6 +68,9 @@ public:
 
     // eoNew: the data file made by saving; empty until then and after a failed save.
     const QString& NewFilename() const { return FNewFilename; }
+    // True when the text did not fit into the text field (too little memory left); the
+    // dialog then closes at once.
+    bool TextFailed() const { return FTextState == TTextState::Failed; }
     TEditorOptions EditorOption() const { return FEditorOption; }
     // The text as the editor holds it: lines separated by "\n".
     const QString& Text() const { return FText; }
@@ -94,6 +97,8 @@ private:
     void TimerSortTimer();
     void FindDialog1Find();
     void RestoreActiveControl();
+    // Puts FText into the text field, which must have its width already.
+    void ShowText();
     void TextChanged(int APosition, int ARemoved, int AAdded);
     // The closing step on "Speichern": false when the dialog stays open.
     bool FormCloseQuery();
@@ -104,6 +109,8 @@ private:
     TEditorData FData;
     QString FNewFilename;
     QString FText; // the text of Re1, kept up to date with every change
+    // FText goes into Re1 at the first showing.
+    enum class TTextState { Waiting, Shown, Failed } FTextState = TTextState::Waiting;
     QPointer<QWidget> MerkActiveControl;
 
     QLabel* LE_TitelLabel = nullptr;

@@ -2,13 +2,19 @@
 
 #include "data/DatendateiC.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringMatcher>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
-#include <numeric>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +111,257 @@ template <class Fn> void ForEachLine(QStringView AText, Fn AFn) {
     }
 }
 
+// The first of two halves of ACount items: all of them when there are few, for which a
+// second thread would cost more than it saves.
+std::size_t FirstHalf(std::size_t ACount) {
+    return ACount < 20000 ? ACount : ACount / 2;
+}
+
+// Calls AWork(0, from, to) for the first half of ACount items here and at the same time
+// AWork(1, from, to) for the second half on another thread. An exception of either comes
+// out here.
+template <class Fn> void InTwoHalves(std::size_t ACount, Fn AWork) {
+    const std::size_t half = FirstHalf(ACount);
+    std::exception_ptr failed;
+    {
+        std::jthread helper;
+        if (half < ACount)
+            helper = std::jthread([&] {
+                try {
+                    AWork(1, half, ACount);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        AWork(0, std::size_t{0}, half);
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+// Closes an ICU collator.
+struct TCollatorClose {
+    void operator()(UCollator* ACollator) const { ucol_close(ACollator); }
+};
+
+// Folds the letter case of lines as QString::toCaseFolded() folds it, the first 256
+// characters by a table.
+class TCaseFolder {
+public:
+    TCaseFolder() {
+        for (char32_t c = 0; c < FTable.size(); ++c)
+            FTable[c] = static_cast<char16_t>(QChar::toCaseFolded(c));
+    }
+
+    QStringView Fold(QStringView ALine) {
+        FBuffer.resize(static_cast<std::size_t>(ALine.size()));
+        for (qsizetype i = 0; i < ALine.size(); ++i) {
+            const char16_t c = ALine[i].unicode();
+            if (c >= FTable.size()) {
+                FOther = ALine.toString().toCaseFolded();
+                return FOther;
+            }
+            FBuffer[static_cast<std::size_t>(i)] = FTable[c];
+        }
+        return FBuffer;
+    }
+
+private:
+    std::array<char16_t, 256> FTable;
+    std::u16string FBuffer;
+    QString FOther; // a line with other characters
+};
+
+// Makes the sort keys that QCollator makes for a locale with letter case ignored, from
+// case folded lines: ICU's keys in a real language, the UTF-8 text in the plain "C"
+// locale. A key ends with its only zero byte; keys compare as strcmp compares them.
+class TSortKeyMaker {
+public:
+    explicit TSortKeyMaker(const QLocale& ALocale) : FPlainC(ALocale.language() == QLocale::C) {
+        if (FPlainC)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray name = ALocale.bcp47Name().replace(u'-', u'_').toLatin1();
+        FCollator.reset(ucol_open(name.constData(), &status));
+        if (U_FAILURE(status)) {
+            FCollator.reset(); // every key empty, as QCollator makes them then
+            return;
+        }
+        const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
+            {UCOL_NORMALIZATION_MODE, UCOL_ON},
+            {UCOL_STRENGTH, UCOL_SECONDARY}, // letter case ignored
+            {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+            {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+        };
+        for (const auto& [attribute, value] : attributes) {
+            status = U_ZERO_ERROR;
+            ucol_setAttribute(FCollator.get(), attribute, value, &status);
+        }
+    }
+
+    // Appends the key of ALine to AKeys.
+    void Append(QStringView ALine, std::vector<char>& AKeys) {
+        const QStringView folded = FFolder.Fold(ALine);
+        if (FPlainC)
+            AppendUtf8(folded, AKeys);
+        else if (FCollator)
+            AppendCollated(folded, AKeys);
+        AKeys.push_back('\0');
+    }
+
+private:
+    // Up to the text's first zero character, where strcmp ends.
+    static void AppendUtf8(QStringView AText, std::vector<char>& AKeys) {
+        const std::size_t start = AKeys.size();
+        AKeys.resize(start + 2 * static_cast<std::size_t>(AText.size()));
+        char* out = AKeys.data() + start;
+        for (const QChar qc : AText) {
+            const char16_t c = qc.unicode();
+            if (c == 0)
+                break;
+            if (c < 0x80) {
+                *out++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | c >> 6);
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else { // three bytes or surrogates: as Qt converts them
+                AKeys.resize(start);
+                const QByteArray utf8 = AText.toUtf8();
+                AKeys.insert(AKeys.end(), utf8.cbegin(),
+                             std::find(utf8.cbegin(), utf8.cend(), '\0'));
+                return;
+            }
+        }
+        AKeys.resize(static_cast<std::size_t>(out - AKeys.data()));
+    }
+
+    void AppendCollated(QStringView AText, std::vector<char>& AKeys) {
+        const auto keyOf = [&] {
+            return ucol_getSortKey(FCollator.get(), AText.utf16(),
+                                   static_cast<std::int32_t>(AText.size()), FScratch.data(),
+                                   static_cast<std::int32_t>(FScratch.size()));
+        };
+        std::int32_t size = keyOf();
+        if (size > static_cast<std::int32_t>(FScratch.size())) {
+            FScratch.resize(static_cast<std::size_t>(size));
+            size = keyOf();
+        }
+        if (size > 0) // without its zero byte
+            AKeys.insert(AKeys.end(), FScratch.begin(), FScratch.begin() + size - 1);
+    }
+
+    bool FPlainC;
+    std::unique_ptr<UCollator, TCollatorClose> FCollator;
+    std::vector<std::uint8_t> FScratch = std::vector<std::uint8_t>(1024);
+    TCaseFolder FFolder;
+};
+
+// A line for sorting: its key, and first the key's first eight bytes as one number. Lines
+// order by key, then by their place in the text.
+struct TKeyedLine {
+    std::uint64_t Prefix; // big-endian, zeros after the key's end: compares as the bytes
+    const char* Key;
+    std::uint32_t Line;
+};
+
+// True when the keys ended within the prefix, or else when their rests are equal.
+bool SameKey(const TKeyedLine& A, const TKeyedLine& B) {
+    return A.Prefix == B.Prefix &&
+           ((A.Prefix & 0xFF) == 0 || std::strcmp(A.Key + 8, B.Key + 8) == 0);
+}
+
+bool operator<(const TKeyedLine& A, const TKeyedLine& B) {
+    if (A.Prefix != B.Prefix)
+        return A.Prefix < B.Prefix;
+    if ((A.Prefix & 0xFF) != 0) {
+        const int rest = std::strcmp(A.Key + 8, B.Key + 8);
+        if (rest != 0)
+            return rest < 0;
+    }
+    return A.Line < B.Line;
+}
+
+std::uint64_t PrefixOf(const char* AKey) {
+    std::uint64_t prefix = 0;
+    bool ended = false;
+    for (int i = 0; i < 8; ++i) {
+        const auto byte = ended ? 0u : static_cast<unsigned char>(AKey[i]);
+        ended = byte == 0;
+        prefix = prefix << 8 | byte;
+    }
+    return prefix;
+}
+
+// The lines of one thread's share, sorted, with the keys they point into.
+struct TSortedShare {
+    std::vector<char> Keys; // one after the other, each ended by its zero byte
+    std::vector<TKeyedLine> Order;
+};
+
+// Sorts the lines AFrom to ATo (not included) into AShare.
+void SortShare(const QLocale& ALocale, const std::vector<QStringView>& ALines, std::size_t AFrom,
+               std::size_t ATo, TSortedShare& AShare) {
+    // Each thread its own collator: one is not to be shared between threads.
+    TSortKeyMaker maker(ALocale);
+    std::size_t chars = 0;
+    for (std::size_t i = AFrom; i < ATo; ++i)
+        chars += static_cast<std::size_t>(ALines[i].size());
+    AShare.Keys.reserve(chars * 3 / 2 + (ATo - AFrom) * 4);
+    std::vector<std::size_t> starts;
+    starts.reserve(ATo - AFrom);
+    for (std::size_t i = AFrom; i < ATo; ++i) {
+        starts.push_back(AShare.Keys.size());
+        maker.Append(ALines[i], AShare.Keys);
+    }
+    AShare.Order.reserve(ATo - AFrom);
+    for (std::size_t i = AFrom; i < ATo; ++i) {
+        const char* key = AShare.Keys.data() + starts[i - AFrom];
+        AShare.Order.push_back({PrefixOf(key), key, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(AShare.Order.begin(), AShare.Order.end());
+}
+
+// The lines of the sorted shares in order, of lines with equal keys the first one only.
+std::vector<std::uint32_t> MergedWithoutDuplicates(const TSortedShare& A, const TSortedShare& B) {
+    std::vector<std::uint32_t> kept;
+    kept.reserve(A.Order.size() + B.Order.size());
+    auto a = A.Order.begin(), b = B.Order.begin();
+    const TKeyedLine* last = nullptr;
+    while (a != A.Order.end() || b != B.Order.end()) {
+        const bool fromA = b == B.Order.end() || (a != A.Order.end() && *a < *b);
+        const TKeyedLine& next = fromA ? *a++ : *b++;
+        if (!last || !SameKey(*last, next))
+            kept.push_back(next.Line);
+        last = &next;
+    }
+    return kept;
+}
+
+// The lines AKept, each ended by a line break; for many lines both cores copy.
+QString JoinedLines(const std::vector<QStringView>& ALines,
+                    const std::vector<std::uint32_t>& AKept) {
+    const auto sizeOf = [&](std::size_t from, std::size_t to) {
+        qsizetype size = 0;
+        for (std::size_t k = from; k < to; ++k)
+            size += ALines[AKept[k]].size() + 1;
+        return size;
+    };
+    const auto copy = [&](std::size_t from, std::size_t to, QChar* out) {
+        for (std::size_t k = from; k < to; ++k) {
+            const QStringView line = ALines[AKept[k]];
+            out = std::copy(line.begin(), line.end(), out);
+            *out++ = u'\n';
+        }
+    };
+    const qsizetype firstSize = sizeOf(0, FirstHalf(AKept.size()));
+    QString result(firstSize + sizeOf(FirstHalf(AKept.size()), AKept.size()), Qt::Uninitialized);
+    QChar* const out = result.data();
+    InTwoHalves(AKept.size(), [&](int APart, std::size_t AFrom, std::size_t ATo) {
+        copy(AFrom, ATo, out + (APart == 0 ? 0 : firstSize));
+    });
+    return result;
+}
+
 } // namespace
 
 QString EditorTextOf(const TDatendatei& ADatendatei) {
@@ -188,6 +445,7 @@ qsizetype FindInText(QStringView AText, QStringView AFind, qsizetype ASelStart,
 
 QString SortAndRemoveDuplicates(QStringView AText) {
     std::vector<QStringView> lines;
+    lines.reserve(static_cast<std::size_t>(AText.count(u'\n')) + 1);
     ForEachLine(AText, [&](QStringView line) {
         qsizetype b = 0, e = line.size();
         while (b < e && line[b].unicode() <= 0x20)
@@ -199,51 +457,14 @@ QString SortAndRemoveDuplicates(QStringView AText) {
         return true;
     });
 
-    // Sort keys make every comparison a plain byte comparison; for many lines both cores
-    // make them.
-    const auto makeKeys = [&lines](std::size_t from, std::size_t to) {
-        // Each thread its own collator: one is not to be shared between threads.
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(to - from);
-        for (std::size_t i = from; i < to; ++i)
-            // Folded first: the collator of the plain "C" locale would not ignore the case.
-            keys.push_back(c.sortKey(lines[i].toString().toCaseFolded()));
-        return keys;
-    };
-    const std::size_t half = lines.size() < 20000 ? lines.size() : lines.size() / 2;
-    std::vector<QCollatorSortKey> second;
-    std::thread helper;
-    if (half < lines.size())
-        helper = std::thread([&] { second = makeKeys(half, lines.size()); });
-    std::vector<QCollatorSortKey> keys = makeKeys(0, half);
-    if (helper.joinable())
-        helper.join();
-    keys.reserve(lines.size());
-    std::move(second.begin(), second.end(), std::back_inserter(keys));
-
-    std::vector<std::uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    // Stable: of lines that compare equal, the first one met stays.
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return keys[a].compare(keys[b]) < 0;
+    // For many lines both cores make the keys and sort, each one half; the sorted halves
+    // are then merged.
+    const QLocale locale;
+    TSortedShare shares[2];
+    InTwoHalves(lines.size(), [&](int APart, std::size_t AFrom, std::size_t ATo) {
+        SortShare(locale, lines, AFrom, ATo, shares[APart]);
     });
-
-    QString result;
-    qsizetype size = 0;
-    for (const QStringView line : lines)
-        size += line.size() + 1;
-    result.reserve(size);
-    const QCollatorSortKey* last = nullptr;
-    for (const std::uint32_t i : order) {
-        if (last && last->compare(keys[i]) == 0)
-            continue;
-        last = &keys[i];
-        result += lines[i];
-        result += u'\n';
-    }
-    return result;
+    return JoinedLines(lines, MergedWithoutDuplicates(shares[0], shares[1]));
 }
 
 QString NextNewFilename(const QString& ADatenPath) {

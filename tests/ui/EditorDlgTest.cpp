@@ -129,6 +129,9 @@ TEST_F(EditorDlgTest, EachUseShowsItsTextAndNamedControls) {
                           }
                           EXPECT_EQ(Text(d)->toPlainText(), c.text);
                           EXPECT_EQ(d.Text(), c.text);
+                          EXPECT_FALSE(Text(d)->document()->isUndoAvailable())
+                              << "the loading is no step to undo";
+                          EXPECT_EQ(Text(d)->textCursor().position(), 0);
                           QWidget* first =
                               c.option == eoNotizen ? static_cast<QWidget*>(Text(d)) : Titel(d);
                           EXPECT_TRUE(WaitFor([&] { return first->hasFocus(); }));

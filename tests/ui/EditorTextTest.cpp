@@ -3,8 +3,14 @@
 #include "data/DatendateiC.h"
 #include "ui/EditorText.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 using namespace Kelvaro;
 
@@ -87,6 +93,107 @@ TEST(EditorText, SortsManyLinesOnBothCoresLikeOnOne) {
     const QString sorted = SortAndRemoveDuplicates(text);
     EXPECT_EQ(EditorLineCount(sorted), 20000);
     EXPECT_TRUE(sorted.startsWith("Eintrag 0\nEintrag 1\nEintrag 10\n"));
+}
+
+namespace {
+
+// Sorting the plain way: every line's collator key of its case folded text, a stable
+// sort, and of lines with equal keys the first one.
+QString SortedWithQCollator(QStringView AText) {
+    struct TLine {
+        QString Text;
+        QCollatorSortKey Key;
+    };
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<TLine> lines;
+    for (QString line : AText.toString().split(u'\n')) {
+        // Control characters and spaces go from both ends.
+        while (!line.isEmpty() && line.front().unicode() <= 0x20)
+            line.remove(0, 1);
+        while (!line.isEmpty() && line.back().unicode() <= 0x20)
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.push_back({line, collator.sortKey(line.toCaseFolded())});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TLine& a, const TLine& b) { return a.Key.compare(b.Key) < 0; });
+    QString sorted;
+    const TLine* last = nullptr;
+    for (const TLine& line : lines) {
+        if (!last || last->Key.compare(line.Key) != 0)
+            sorted += line.Text + u'\n';
+        last = &line;
+    }
+    return sorted;
+}
+
+// Lines of pieces where the collators differ: umlauts, ß and ẞ, accents precomposed and
+// combining (also in an order to be normalised), Turkish i, letters outside the 16-bit range,
+// digits, punctuation, tabs and zero characters inside; blank lines, and copies of earlier lines in
+// other letter case.
+QString RandomLines(int ACount, std::mt19937& ARandom) {
+    const QStringList pieces = {
+        "a",     "A",     "b",      "B", "z",      "Z",       "ä",      "Ä",
+        "ö",     "Ö",     "ü",      "Ü", "ß",      "ẞ",       "ss",     "SS",
+        "s",     "ſ",     "e",      "é", "É",      "e\u0301", "i",      "I",
+        "ı",     "İ",     "\u212A", "k", "𐐀",      "𐐨",       "𝐀",      "1",
+        "2",     "10",    " ",      "-", ",",      ".",       "\t",     QString(QChar(0)),
+        "Æ",     "æ",     "ø",      "å", "\u0302", "\u0323",  "Straße", "STRASSE",
+        "Apfel", "Äpfel", "Zebra",  "ว", "เ",      "ア",      "あ",     "µ",
+        "Ÿ",     "ÿ",     "Ω",
+    };
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(ARandom); };
+    QStringList lines;
+    for (int i = 0; i < ACount; ++i) {
+        QString line;
+        switch (pick(8)) {
+        case 0: // blank
+            line = QStringList{"", " ", "\t ", "  "}[pick(4)];
+            break;
+        case 1: // an earlier line, other letter case, spaces around
+            if (!lines.isEmpty()) {
+                line = lines[pick(static_cast<int>(lines.size()))];
+                line = pick(2) ? line.toUpper() : line.toLower();
+                line = QString(pick(3), u' ') + line + QString(pick(3), u' ');
+                break;
+            }
+            [[fallthrough]];
+        default:
+            for (int n = 1 + pick(6); n > 0; --n)
+                line += pieces[pick(static_cast<int>(pieces.size()))];
+        }
+        lines += line;
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TEST(EditorText, SortsAsTheCollatorOfTheUsersLanguage) {
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        int lines; // more than 20,000: both cores sort
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), 3000},
+        {QLocale::c(), 3000},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), 3000},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 3000},
+        {QLocale(QLocale::Thai, QLocale::Thailand), 3000},
+        {QLocale(QLocale::Japanese, QLocale::Japan), 3000},
+        {QLocale(QLocale::German, QLocale::Germany), 30000},
+        {QLocale::c(), 30000},
+    };
+    std::mt19937 random(20240601);
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        const QString text = RandomLines(c.lines, random);
+        const QString sorted = SortAndRemoveDuplicates(text);
+        EXPECT_EQ(sorted, SortedWithQCollator(text))
+            << c.locale.name().toStdString() << " " << c.lines;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(EditorText, NewFilesAreNumberedFromOne) {
