@@ -1,13 +1,13 @@
 #include "search/SuchThreadC.h"
 
 #include "data/FastFind.h"
+#include "search/CoreShare.h"
 
 #include <QList>
 
 #include <algorithm>
 #include <array>
 #include <barrier>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -67,27 +67,6 @@ std::vector<std::int32_t> TIndexList::toVector() const {
     return all;
 }
 
-namespace {
-
-// How many threads are ready to run on the machine at this moment, this one included;
-// nullopt where the system does not tell.
-std::optional<int> runnableThreads() {
-    // The fourth field of /proc/loadavg is "running/total".
-    std::FILE* f = std::fopen("/proc/loadavg", "re");
-    if (!f)
-        return std::nullopt;
-    double averages[3];
-    int running = 0, total = 0;
-    const int read = std::fscanf(f, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2],
-                                 &running, &total);
-    std::fclose(f);
-    if (read != 5 || running < 1)
-        return std::nullopt;
-    return running;
-}
-
-} // namespace
-
 TSearchSplit TSearchSplit::ForThisMachine() {
     TSearchSplit split;
     const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
@@ -95,7 +74,7 @@ TSearchSplit TSearchSplit::ForThisMachine() {
     // time slice, and the search must wait for it before it can report, also when it is
     // asked to stop: then one thread answers sooner. An average over the last minute
     // would count the searches themselves, which keep a core busy while the user types.
-    const std::optional<int> running = runnableThreads();
+    const std::optional<int> running = RunnableThreads();
     split.threads = running && *running > cores ? 1 : cores;
     return split;
 }
@@ -610,6 +589,7 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         for (int t = 1; t < threads; ++t) {
             try {
                 helpers.emplace_back(body, t);
+                MoveToOtherCore(helpers.back().native_handle());
             } catch (const std::system_error&) {
                 break; // no thread to be had: this one does the rest
             }
