@@ -477,8 +477,11 @@ void TEditorDlg::TimerSortTimer() {
     try {
         const QString sorted = SortAndRemoveDuplicates(FText);
         QTextCursor cursor(Re1->document());
+        // One step to undo, and the layout and the kept copy told of it once.
+        cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.insertText(sorted);
+        cursor.endEditBlock();
         Re1->moveCursor(QTextCursor::Start);
     } catch (const std::exception&) {
         // The text stays as it was.
