@@ -314,15 +314,18 @@ private:
         // is also its place in the text as typed, and the word is mostly there as typed.
         const bool samePlaces = b.icStarts() == csStarts;
         const std::vector<PendingHit>& pending = hits.pending;
-        constexpr std::size_t Ahead = 8;
-        const auto placeAsTyped = [&](const PendingHit& h) {
-            return csData + (samePlaces ? h.pos : csStarts[h.slot]);
+        constexpr std::size_t Ahead = 16;
+        const auto fetch = [&](const PendingHit& h) {
+            // The text's start, where a look for the word begins, and the hit's place.
+            prefetch(csData + csStarts[h.slot]);
+            if (samePlaces)
+                prefetch(csData + h.pos);
         };
         for (std::size_t i = 0; i < std::min(Ahead, pending.size()); ++i)
-            prefetch(placeAsTyped(pending[i]));
+            fetch(pending[i]);
         for (std::size_t i = 0; i < pending.size(); ++i) {
             if (i + Ahead < pending.size())
-                prefetch(placeAsTyped(pending[i + Ahead]));
+                fetch(pending[i + Ahead]);
             const PendingHit& h = pending[i];
             hits.smart.set(h.line);
             const std::string_view cs = b.cs(h.slot);
