@@ -523,14 +523,15 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                   cutIntoPieces(store, std::max<std::size_t>(split.pieceBytes, 1)),
                   split.lookupBytes, stop);
 
-    // The bit sets of all threads in one block of huge pages: a search's working memory
-    // is fresh memory, and its page faults would otherwise cost more than the scan.
+    // The bit sets of all threads in one block from the ordinary heap, where the memory
+    // the last search gave back is taken again: a fresh huge page for them, zeroed by the
+    // system on every search, cost more than half a millisecond each time.
     // A helper costs a thread start; it pays only when there are pieces to share.
     const int threads = static_cast<int>(std::clamp<std::size_t>(
         job.pieceCount(), 1, static_cast<std::size_t>(std::max(1, split.threads))));
     const std::size_t setWords = (store.idLimit() + 63) / 64;
     BigArray<std::uint64_t> bits(setWords * 2 * static_cast<std::size_t>(threads),
-                                 BigBuffer::Pages::Huge);
+                                 BigBuffer::Pages::Fitting);
     if (!bits.valid())
         throw std::bad_alloc();
     std::fill_n(bits.data(), bits.size(), std::uint64_t{0});
