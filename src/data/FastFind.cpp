@@ -43,26 +43,27 @@ std::size_t findSse2(const char* hay, std::size_t n, const char* needle, std::si
     return findScalar(hay, n, needle, m, i);
 }
 
+// One bit for each of the 64 places from at on where the first and the last byte of a
+// needle of m bytes both fit. Two blocks at a time keep both load ports busy.
+__attribute__((target("avx2"))) inline std::uint64_t candidates64(const char* at, std::size_t m,
+                                                                  __m256i first, __m256i last) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 + m - 1));
+    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
+    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32);
+}
+
 __attribute__((target("avx2"))) std::size_t findAvx2(const char* hay, std::size_t n,
                                                      const char* needle, std::size_t m) {
     const __m256i first = _mm256_set1_epi8(needle[0]);
     const __m256i last = _mm256_set1_epi8(needle[m - 1]);
     std::size_t i = 0;
-    // Two blocks per round keep both load ports busy on long texts.
     for (; i + m - 1 + 64 <= n; i += 64) {
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32));
-        const __m256i b1 =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32 + m - 1));
-        const __m256i e0 =
-            _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
-        const __m256i e1 =
-            _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
-        std::uint64_t mask =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1)))
-             << 32);
+        std::uint64_t mask = candidates64(hay + i, m, first, last);
         while (mask) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mask));
             if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0)
@@ -89,21 +90,8 @@ __attribute__((target("avx2"))) std::size_t findAllAvx2(const char* hay, std::si
     const __m256i last = _mm256_set1_epi8(needle[m - 1]);
     std::size_t found = 0;
     std::size_t i = from;
-    // Two blocks per round, as in the search for the first place.
     for (; i + m - 1 + 64 <= n; i += 64) {
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32));
-        const __m256i b1 =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + 32 + m - 1));
-        const __m256i e0 =
-            _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
-        const __m256i e1 =
-            _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
-        std::uint64_t mask =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1)))
-             << 32);
+        std::uint64_t mask = candidates64(hay + i, m, first, last);
         while (mask) {
             const std::size_t at = i + static_cast<unsigned>(__builtin_ctzll(mask));
             mask &= mask - 1;
