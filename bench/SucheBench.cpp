@@ -102,6 +102,15 @@ void BM_Suche(benchmark::State& state, const char* text, int threads) {
     state.counters["threads"] = split.threads;
 }
 
+// Five runs of a search, reported by their median and spread. The search runs on threads of
+// its own: the clock, not this thread's time, decides how often each one runs.
+void SearchRuns(benchmark::internal::Benchmark* ABenchmark) {
+    ABenchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 // From the request to stop, while the search runs, to the thread's end.
 void BM_Terminate(benchmark::State& state) {
     const TDatensatzDynArray& list = sortedEntries();
@@ -118,54 +127,16 @@ void BM_Terminate(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-// The search runs on threads of its own: the clock, not this thread's time, decides how
-// often each one runs.
-BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)->Apply(SearchRuns);
 // The same on one core, to show what the second one brings.
-BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)->Apply(SearchRuns);
 BENCHMARK(BM_Terminate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
