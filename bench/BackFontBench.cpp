@@ -7,7 +7,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTableView>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,22 +26,10 @@ void BM_OpenBackFontDlg(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Bench::Clock::now();
         TBackFontDlg dialog(env, 0xFFFFFF, font, 0x000000);
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!dialog.isVisible())
-                return;
-            poll.stop();
-            // The first full drawing of the dialog belongs to its opening.
-            dialog.grab();
-            const double took = Bench::Seconds(start);
-            state.SetIterationTime(took);
-            slowest = std::max(slowest, took);
-            fonts = dialog.findChild<QTableView*>("LvFonts")->model()->rowCount();
-            dialog.reject();
-        });
-        poll.start();
-        dialog.exec();
+        const double took = Bench::OpenedIn(dialog, start);
+        state.SetIterationTime(took);
+        slowest = std::max(slowest, took);
+        fonts = dialog.findChild<QTableView*>("LvFonts")->model()->rowCount();
     }
     state.counters["fonts"] = fonts;
     state.counters["slowest_ms"] = slowest * 1000;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,22 +59,10 @@ void BM_OpenTxtFilesDlg(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Bench::Clock::now();
         TTxtFilesDlg dialog(env, data);
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!dialog.isVisible())
-                return;
-            poll.stop();
-            // The first full drawing of the dialog belongs to its opening.
-            dialog.grab();
-            const double took = Bench::Seconds(start);
-            state.SetIterationTime(took);
-            slowest = std::max(slowest, took);
-            lines = dialog.findChild<QListView*>("LB_Files")->model()->rowCount();
-            dialog.reject();
-        });
-        poll.start();
-        dialog.exec();
+        const double took = Bench::OpenedIn(dialog, start);
+        state.SetIterationTime(took);
+        slowest = std::max(slowest, took);
+        lines = dialog.findChild<QListView*>("LB_Files")->model()->rowCount();
     }
     state.counters["files"] = lines;
     state.counters["slowest_ms"] = slowest * 1000;

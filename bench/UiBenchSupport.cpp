@@ -1,6 +1,7 @@
 #include "UiBenchSupport.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace Kelvaro::Bench {
 
@@ -23,6 +24,23 @@ TDialogEnv TUiBench::Env() {
 TUiBench& UiBench() {
     static TUiBench* bench = new TUiBench();
     return *bench;
+}
+
+double OpenedIn(QDialog& ADialog, Clock::time_point AMadeAt) {
+    double took = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!ADialog.isVisible())
+            return;
+        poll.stop();
+        ADialog.grab();
+        took = Seconds(AMadeAt);
+        ADialog.reject();
+    });
+    poll.start();
+    ADialog.exec();
+    return took;
 }
 
 } // namespace Kelvaro::Bench

@@ -5,6 +5,7 @@
 #include "ui/DialogLook.h"
 #include "ui/MessageBoxes.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <chrono>
@@ -45,5 +46,9 @@ using Clock = std::chrono::steady_clock;
 inline double Seconds(Clock::time_point ASince) {
     return std::chrono::duration<double>(Clock::now() - ASince).count();
 }
+
+// Shows the modal dialog made at AMadeAt and closes it again once it is visible and
+// drawn; returns the seconds from AMadeAt until then, its first full drawing included.
+double OpenedIn(QDialog& ADialog, Clock::time_point AMadeAt);
 
 } // namespace Kelvaro::Bench
