@@ -1,6 +1,7 @@
 #include "ui/EditorText.h"
 
 #include "data/DatendateiC.h"
+#include "data/TextCodec.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -219,11 +220,8 @@ private:
             const char16_t c = qc.unicode();
             if (c == 0)
                 break;
-            if (c < 0x80) {
-                *out++ = static_cast<char>(c);
-            } else if (c < 0x800) {
-                *out++ = static_cast<char>(0xC0 | c >> 6);
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            if (c < 0x800) {
+                out += EncodeUtf8(c, out);
             } else { // three bytes or surrogates: as Qt converts them
                 AKeys.resize(start);
                 const QByteArray utf8 = AText.toUtf8();
