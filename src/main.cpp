@@ -1,5 +1,6 @@
 // Kelvaro's program main: one instance per user, settings, data folder, hand-over
 // watcher and the message loop, in a fixed order.
+#include "app/HeapPages.h"
 #include "app/InstanceLock.h"
 #include "app/StartPaths.h"
 #include "app/ZqRegistry.h"
@@ -34,6 +35,9 @@ void showError(QWidget* parent, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: the big texts of data files and the editor in large pages.
+    StartWithLargeHeapPages(argv);
+
     // The program-wide settings and paths: handed to whoever needs them.
     TSettings settings;
     InitStartPaths(programFilePath(argv[0]), settings);

@@ -1,4 +1,5 @@
 // Searches a data file from the command line, with the program's own loading and search.
+#include "app/HeapPages.h"
 #include "data/DatendateiC.h"
 #include "search/SuchThreadC.h"
 
@@ -52,6 +53,8 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap in large pages, as in the program, so the times are the program's.
+    StartWithLargeHeapPages(argv);
     QCoreApplication app(argc, argv);
     bool exakt = false, dateireihenfolge = false, anzahl = false, zeit = false;
     int wiederholen = 1;
