@@ -453,13 +453,35 @@ QString TDatendatei::Line(std::int32_t Index) const {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString TDatendatei::LinesText() const {
-    std::string all;
+QString TDatendatei::LinesText(std::u16string_view ABreak, bool ATrimEnds) const {
+    // The bytes of all lines in one block of the right size, decoded at once: for a
+    // million lines far cheaper than a string growing line by line.
+    std::string breakBytes;
+    for (const char16_t c : ABreak)
+        breakBytes += static_cast<char>(c);
+    std::size_t bytes = 0;
+    FStore->forEachLine(
+        [&](LineId line) { bytes += FStore->lineText(line).size() + breakBytes.size(); });
+    QByteArray all(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    char* to = all.data();
     FStore->forEachLine([&](LineId line) {
-        all.append(FStore->lineText(line));
-        all.append("\r\n");
+        const std::string_view text = FStore->lineText(line);
+        to = std::copy(text.begin(), text.end(), to);
+        to = std::copy(breakBytes.begin(), breakBytes.end(), to);
     });
-    return QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
+    qsizetype b = 0, e = all.size();
+    if (ATrimEnds) {
+        // White space is ASCII: what is trimmed in the bytes is trimmed in the text.
+        while (b < e && static_cast<unsigned char>(all[b]) <= 0x20)
+            ++b;
+        while (e > b && static_cast<unsigned char>(all[e - 1]) <= 0x20)
+            --e;
+        if (e > b) { // the last line's break went with the white space: put it back
+            std::copy(breakBytes.begin(), breakBytes.end(), all.data() + e);
+            e += static_cast<qsizetype>(breakBytes.size());
+        }
+    }
+    return QString::fromUtf8(all.constData() + b, e - b);
 }
 
 bool TDatendatei::sameLines(const TDatendatei& other) const {

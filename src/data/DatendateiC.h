@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace Kelvaro {
 
@@ -73,7 +74,11 @@ public:
     // The lines after the title, as they are written back.
     std::int32_t LineCount() const { return static_cast<std::int32_t>(FStore->lineCount()); }
     QString Line(std::int32_t Index) const;
-    QString LinesText() const; // every line followed by CR LF
+    QString LinesText() const { return LinesText(u"\r\n"); } // every line followed by CR LF
+    // Every line followed by ABreak (ASCII characters). With ATrimEnds without the blank
+    // lines and white space before the first and after the last text, and then ended by
+    // one ABreak unless nothing is left.
+    QString LinesText(std::u16string_view ABreak, bool ATrimEnds = false) const;
 
     // How saving retries; tests make it impatient or count its pauses.
     void SetRetryPolicy(std::shared_ptr<const TRetryPolicy> APolicy);

@@ -363,22 +363,7 @@ QString JoinedLines(const std::vector<QStringView>& ALines,
 } // namespace
 
 QString EditorTextOf(const TDatendatei& ADatendatei) {
-    QString text;
-    const std::int32_t count = ADatendatei.LineCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-        text += ADatendatei.Line(i);
-        text += u'\n';
-    }
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 0x20)
-        --e;
-    text.truncate(e);
-    text.remove(0, b);
-    if (!text.isEmpty())
-        text += u'\n';
-    return text;
+    return ADatendatei.LinesText(u"\n", true);
 }
 
 qsizetype EditorLineCount(QStringView AText) {

@@ -217,6 +217,19 @@ TEST(EditorText, TheDataFilesLinesAsTheEditorShowsThem) {
     EXPECT_TRUE(SameLines(u"\nBrot\nMilch\n\n", datei));
     EXPECT_FALSE(SameLines(u"\nBrot\nMilch\n", datei)) << "one line less";
     EXPECT_FALSE(SameLines(u"\nbrot\nMilch\n\n", datei)) << "letter case counts";
+    const struct {
+        const char* File;
+        const char* Text;
+    } more[] = {
+        {"Titel\r\n", ""},
+        {"Titel\r\n \r\n\r\n", ""},
+        {"Titel\r\nGr\xfc\xdf" "e\r\n\r\n\xe9t\xe9", "Grüße\n\nété\n"},
+        {"Titel\nx", "x\n"},
+    };
+    for (const auto& c : more) {
+        const QString other = temp.write("Andere.txt", c.File);
+        EXPECT_EQ(EditorTextOf(TDatendatei(other)), QString::fromUtf8(c.Text)) << c.File;
+    }
     EXPECT_EQ(EditorLineCount(u"a\nb"), 2);
     EXPECT_EQ(EditorLineCount(u"a\nb\n"), 2);
     EXPECT_EQ(EditorLineCount(u""), 0);
