@@ -118,6 +118,44 @@ __attribute__((target("avx2"))) std::size_t findAllAvx2(const char* hay, std::si
     return found;
 }
 
+__attribute__((target("avx2"))) inline std::uint64_t mask64(__m256i lo, __m256i hi) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32);
+}
+
+// The continuation bytes (10xxxxxx) of UTF-8 among 32.
+__attribute__((target("avx2"))) inline __m256i continuations(__m256i v) {
+    return _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0))),
+                             _mm256_set1_epi8(static_cast<char>(0x80)));
+}
+
+// The whole words of 64 bytes; returns how many bytes were done, or npos on a mismatch of
+// character starts.
+__attribute__((target("avx2"))) std::size_t markChangedAvx2(const char* a, const char* b,
+                                                            std::size_t n, std::uint64_t* bits) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32));
+        const std::uint64_t starts = mask64(_mm256_xor_si256(continuations(a0), continuations(b0)),
+                                            _mm256_xor_si256(continuations(a1), continuations(b1)));
+        if (starts)
+            return npos;
+        bits[i / 64] = ~mask64(_mm256_cmpeq_epi8(a0, b0), _mm256_cmpeq_epi8(a1, b1));
+    }
+    return i;
+}
+
+#endif
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+#ifdef KELVARO_X86
+
 bool haveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
@@ -145,6 +183,30 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle) {
 #else
     return findScalar(hay.data(), n, needle.data(), m, 0);
 #endif
+}
+
+bool MarkChangedBytes(std::string_view a, std::string_view b, std::uint64_t* bits) {
+    if (a.size() != b.size())
+        return false;
+    const std::size_t n = a.size();
+    std::size_t i = 0;
+#ifdef KELVARO_X86
+    if (haveAvx2()) {
+        i = markChangedAvx2(a.data(), b.data(), n, bits);
+        if (i == npos)
+            return false;
+    }
+#endif
+    for (; i < n; i += 64) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 64 && i + k < n; ++k) {
+            if (isContinuation(a[i + k]) != isContinuation(b[i + k]))
+                return false;
+            word |= static_cast<std::uint64_t>(a[i + k] != b[i + k]) << k;
+        }
+        bits[i / 64] = word;
+    }
+    return true;
 }
 
 std::size_t FindAllBytes(std::string_view hay, std::string_view needle, std::size_t from,

@@ -20,4 +20,10 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle);
 std::size_t FindAllBytes(std::string_view hay, std::string_view needle, std::size_t from,
                          std::span<std::uint32_t> out, std::size_t* next);
 
+// For two UTF-8 texts of equal length: sets bit i % 64 of bits[i / 64] where a[i] and
+// b[i] differ, and clears the other bits (beyond the end too) of the (a.size() + 63) / 64
+// words. False, and the words undefined, when a character starts at a place in one text
+// and not in the other: then the texts' characters do not stand at the same places.
+bool MarkChangedBytes(std::string_view a, std::string_view b, std::uint64_t* bits);
+
 } // namespace Kelvaro

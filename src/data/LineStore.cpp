@@ -1,5 +1,6 @@
 #include "data/LineStore.h"
 
+#include "data/FastFind.h"
 #include "data/TextCodec.h"
 
 #include <algorithm>
@@ -33,6 +34,16 @@ public:
     static BigArray<std::uint32_t>& icStart(TextBlock& b) { return b.FIcStart; }
     static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
     static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
+    // Notes which bytes the lower case changed, where the characters of both texts stand
+    // at the same places; a block without room for the bits does without them.
+    static void markCaseBytes(TextBlock& b) {
+        if (b.FIcStart.size() || b.FCount == 0)
+            return; // the texts differ in length somewhere
+        const std::string_view cs = b.csData(), ic = b.icData();
+        BigArray<std::uint64_t> bits((ic.size() + 63) / 64);
+        if (bits.valid() && MarkChangedBytes(cs, ic, bits.data()))
+            b.FCaseBits = std::move(bits);
+    }
     static std::shared_ptr<LineStore> copy(const LineStore& s) {
         return std::make_shared<LineStore>(s);
     }
@@ -540,6 +551,8 @@ public:
         for (std::size_t i = 0; i < keyed.size(); ++i)
             result.Sorted[i] = keyed[i].line;
         result.FileOrder = std::move(FEntries);
+        keyed = std::vector<Keyed>(); // its memory goes before the bits take theirs
+        B::markCaseBytes(*FBlock);
 
         auto store = std::make_shared<LineStore>();
         B::setBlocks(*store, std::move(FBlock), FLine);

@@ -53,12 +53,20 @@ public:
         return FIcStart.size() ? FIcStart.data() : FCsStart.data();
     }
 
+    // One bit for each byte of the lower-case texts (bit i % 64 of word i / 64), set where
+    // the text as typed has another byte. Only where every character stands at the same
+    // place and takes as many bytes as its lower case, else nullptr. A word in lower case
+    // is then in a text as typed exactly where it is in the lower-case text with none of
+    // its bytes changed.
+    const std::uint64_t* caseBits() const { return FCaseBits.size() ? FCaseBits.data() : nullptr; }
+
 private:
     friend class LineStoreBuilder;
     SlotId FFirstSlot = 0;
     std::uint32_t FCount = 0;
     BigBuffer FCs, FIc;
     BigArray<std::uint32_t> FCsStart, FIcStart;
+    BigArray<std::uint64_t> FCaseBits;
     std::optional<std::string> FRaw;
 };
 
@@ -83,10 +91,13 @@ public:
     LineId lineAt(std::uint32_t position) const;
     // The line whose current text is in the slot; nullopt when no line uses it any more.
     std::optional<LineId> lineOfSlot(SlotId slot) const {
-        if (FOverrideSlots.empty() && slot < FLoadedCount)
+        if (isOwnLine(slot))
             return slot; // a loaded line never changed: asked for every hit of a search
         return lineOfChangedSlot(slot);
     }
+    // Whether the slot holds the text of the line with the same number: a line loaded
+    // and never changed.
+    bool isOwnLine(SlotId slot) const { return FOverrideSlots.empty() && slot < FLoadedCount; }
 
     const std::vector<std::shared_ptr<const TextBlock>>& blocks() const { return FBlocks; }
     std::uint32_t idLimit() const { return FNextId; } // every id is below this

@@ -267,6 +267,21 @@ private:
     // typed.
     bool searchPiece(const Piece& piece, ThreadHits& hits) const {
         const TextBlock& b = *piece.block;
+        if (FDriver->lowercase && b.caseBits()) {
+            // Where the lower case changed no character's place, the lower-case texts
+            // and the bits of changed bytes give both lists in one pass.
+            return scan(
+                piece, true,
+                [&](std::uint32_t slot, LineId line, std::size_t pos) {
+                    if (!allOthersIn(b.cs(slot), b.ic(slot), true))
+                        return;
+                    hits.smart.set(line);
+                    hits.any = true;
+                    if (asTyped(b, slot, FDriver->utf8, pos) && allOthersAsTyped(b, slot))
+                        hits.exact.set(line);
+                },
+                b.caseBits());
+        }
         if (FDriver->lowercase) {
             // The lower-case texts give the result list; the hits are then checked in
             // the texts as typed for the case-sensitive list.
@@ -341,7 +356,8 @@ private:
     // onHit once per slot that holds it and is still a line's text, with the place of the
     // first hit in the block's text. False when stopped.
     template <typename OnHit>
-    bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit) const {
+    bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit,
+              const std::uint64_t* caseBits = nullptr) const {
         const TextBlock& block = *piece.block;
         const std::string_view data = lowerCaseText ? block.icData() : block.csData();
         const std::uint32_t* starts = lowerCaseText ? block.icStarts() : block.csStarts();
@@ -354,6 +370,11 @@ private:
             if (stopped())
                 return false;
             const std::size_t windowEnd = std::min(pieceEnd, window + ScanWindow);
+            // The hits' case bits are spread thinly over the window's: asked for all at
+            // once, they come in while the text is scanned.
+            if (caseBits)
+                for (std::size_t at = window / 64; at < (windowEnd + 63) / 64; at += 8)
+                    prefetch(reinterpret_cast<const char*>(caseBits + at));
             // The words that start in the window, also where they reach beyond it.
             const std::string_view text =
                 data.substr(0, std::min(pieceEnd, windowEnd + word.size() - 1));
@@ -368,11 +389,66 @@ private:
                     slotEnd = starts[slot + 1];
                     if (pos + word.size() >= slotEnd)
                         continue; // runs past the end of this entry's text, as later ones would
-                    if (const std::optional<LineId> line =
-                            FStore.lineOfSlot(block.firstSlot() + slot))
+                    const SlotId own = block.firstSlot() + slot;
+                    if (FStore.isOwnLine(own))
+                        onHit(slot, own, pos); // without an optional kept on the stack
+                    else if (const std::optional<LineId> line = FStore.lineOfSlot(own))
                         onHit(slot, *line, pos);
                 }
             }
+        }
+        return true;
+    }
+
+    // Whether the lower-case word is in the slot's text as typed, in a block with case
+    // bits, given a place at of the word in the slot's lower-case text and none before.
+    static bool asTyped(const TextBlock& b, std::uint32_t slot, const std::string& word,
+                        std::size_t at) {
+        const std::uint64_t* bits = b.caseBits();
+        const std::string_view ic = b.icData();
+        const std::size_t end = b.icStarts()[slot + 1] - 1; // the text's end, before '\n'
+        for (;;) {
+            if (noneChanged(bits, at, word.size()))
+                return true;
+            if (at + word.size() >= end)
+                return false;
+            const std::size_t next = FindBytes(ic.substr(at + 1, end - at - 1), word);
+            if (next == std::string_view::npos)
+                return false;
+            at += next + 1;
+        }
+    }
+
+    // Whether none of the bytes [at, at + n) is marked as changed.
+    static bool noneChanged(const std::uint64_t* bits, std::size_t at, std::size_t n) {
+        while (n > 0) {
+            const std::size_t shift = at % 64;
+            const std::size_t take = std::min<std::size_t>(n, 64 - shift);
+            const std::uint64_t mask = (take == 64 ? ~0ull : (1ull << take) - 1) << shift;
+            if (bits[at / 64] & mask)
+                return false;
+            at += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Whether every word but the driving one is in the slot's text as typed, in a block
+    // with case bits.
+    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot) const {
+        for (const Word& w : FWords) {
+            if (&w == FDriver)
+                continue;
+            bool found;
+            if (w.lowercase) {
+                const std::size_t at = FindBytes(b.ic(slot), w.utf8);
+                found = at != std::string_view::npos &&
+                        asTyped(b, slot, w.utf8, b.icStarts()[slot] + at);
+            } else {
+                found = contains(b.cs(slot), w.utf8);
+            }
+            if (!found)
+                return false;
         }
         return true;
     }

@@ -149,6 +149,40 @@ TEST(FastFind, AgreesWithPlainSearch) {
     }
 }
 
+TEST(FastFind, ChangedBytesAreMarkedWhereCharactersStandAlike) {
+    // Characters of one and two bytes; a text and a changed copy with every character at
+    // the same place, or one pair of places where a character of two bytes stands against
+    // two of one byte.
+    const std::vector<std::string> chars = {"a", "A", "b", "\xC3\xA4", "\xC3\x84"};
+    QRandomGenerator rng(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string a, b;
+        const int n = rng.bounded(0, 200);
+        const int shifted = round % 3 == 0 && n > 0 ? rng.bounded(0, n) : -1;
+        for (int i = 0; i < n; ++i) {
+            if (i == shifted) {
+                a += "\xC3\xA4";
+                b += "ab";
+                continue;
+            }
+            const std::string& c = chars[rng.bounded(static_cast<int>(chars.size()))];
+            a += c;
+            b += rng.bounded(4) == 0 && c.size() == 1   ? std::string("B")
+                 : rng.bounded(4) == 0 && c.size() == 2 ? std::string("\xC3\xB6")
+                                                        : c;
+        }
+        std::vector<std::uint64_t> bits((a.size() + 63) / 64, ~0ull);
+        const bool alike = MarkChangedBytes(a, b, bits.data());
+        ASSERT_EQ(alike, shifted < 0) << a << "|" << b;
+        if (!alike)
+            continue;
+        for (std::size_t i = 0; i < bits.size() * 64; ++i)
+            ASSERT_EQ((bits[i / 64] >> (i % 64)) & 1, i < a.size() && a[i] != b[i]) << i;
+    }
+    std::uint64_t none = 0;
+    EXPECT_FALSE(MarkChangedBytes("ab", "abc", &none)) << "texts of other lengths";
+}
+
 TEST(TextSurvey, PiecesOfAnySizeGiveTheAnswerOfTheWhole) {
     // Cut anywhere: inside a UTF-8 sequence, between CR and LF, after a lone CR.
     const QByteArray cases[] = {

@@ -187,14 +187,23 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                                 QString::fromUcs4(U"\U0001F600"),
                                 "x"};
     QRandomGenerator rng(2024);
+    // Without İ every character keeps its place in lower case, and the search reads the
+    // texts as typed from the bits of changed bytes.
+    bool withLongerLowerCase = false;
     const auto randomText = [&](int maxPieces) {
         QString s;
         const int n = rng.bounded(0, maxPieces + 1);
-        for (int i = 0; i < n; ++i)
-            s += pieces[rng.bounded(static_cast<int>(pieces.size()))];
+        for (int i = 0; i < n;) {
+            const QString& piece = pieces[rng.bounded(static_cast<int>(pieces.size()))];
+            if (withLongerLowerCase || piece != QString::fromUtf8("İ")) {
+                s += piece;
+                ++i;
+            }
+        }
         return s;
     };
     for (int round = 0; round < 30; ++round) {
+        withLongerLowerCase = round % 2 == 1;
         QString content = "Titel\n";
         const int entries = rng.bounded(0, 120);
         for (int i = 0; i < entries; ++i)
