@@ -688,9 +688,19 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
                          TSearchSplit ASplit)
-    : FDsList(std::move(ADsList)), FSplit(ASplit) {
+    : TSuchThread(ASuchString, std::move(ADsList), ASplit, false) {}
+
+TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
+                         TSearchSplit ASplit, bool AStopped)
+    : FDsList(std::move(ADsList)), FSplit(ASplit), FTerminated(AStopped) {
     FSuchString.SetData(ASuchString);
     FThread = std::thread([this] { Execute(); });
+}
+
+void TSuchThread::Prepare(TDatensatzDynArray ADsList, TSearchSplit ASplit) {
+    // A new thread, as every search has: a thread that ends leaves its stack and its
+    // share of the heap to the next one.
+    TSuchThread(QStringLiteral("x"), std::move(ADsList), ASplit, true).WaitFor();
 }
 
 TSuchThread::~TSuchThread() {

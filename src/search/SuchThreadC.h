@@ -86,6 +86,13 @@ public:
                 TSearchSplit ASplit = TSearchSplit::ForThisMachine());
     ~TSuchThread();
     TSuchThread(const TSuchThread&) = delete;
+
+    // Readies the searches of ADsList before the first one, as after loading a file: a
+    // search that stops before it reads any text sets up once what every search takes
+    // from the system (its threads, the memory of its bit sets), so that the first
+    // search the user makes costs no more than later ones. Well under a millisecond.
+    static void Prepare(TDatensatzDynArray ADsList,
+                        TSearchSplit ASplit = TSearchSplit::ForThisMachine());
     TSuchThread& operator=(const TSuchThread&) = delete;
 
     void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
@@ -99,6 +106,8 @@ public:
     const TSuchString& SuchString() const { return FSuchString; }
 
 private:
+    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList, TSearchSplit ASplit,
+                bool AStopped);
     void Execute();
 
     TDatensatzDynArray FDsList;

@@ -187,6 +187,12 @@ void TLiveSearch::FillAll(TFillFocus AFocus) {
     TDatensatzDynArray all = FDaten.Datendatei().GetList(FSettings.SortList);
     if (AFocus == TFillFocus::Move && !all.empty())
         C.LB_Liste->setFocus(Qt::OtherFocusReason);
+    // Texts the searches have not met yet (a file shown, loaded again or changed): the
+    // searches are readied for them before the user types.
+    if (!all.empty() && FPreparedStore != &all.store()) {
+        TSuchThread::Prepare(all);
+        FPreparedStore = &all.store();
+    }
     const std::int32_t count = all.size();
     C.Model->SetRows(std::move(all), TIndexList::All(count));
 }

@@ -99,7 +99,8 @@ private:
     TFillFocus FFillFocus = TFillFocus::Leave;
     bool FIsShiftPressed = false;
     std::unique_ptr<TSuchThread> SuchThread;
-    TDatensatzDynArray FSuchListe; // the entry array SuchThread searches
+    TDatensatzDynArray FSuchListe;        // the entry array SuchThread searches
+    const void* FPreparedStore = nullptr; // the texts the searches were last readied for
 };
 
 } // namespace Kelvaro

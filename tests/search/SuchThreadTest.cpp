@@ -93,6 +93,10 @@ TEST(SuchThread, MatchingRuleCases) {
     File f(QString::fromUtf8(
         "T\nBahnhof\nAutobahn\nBAHN\nHans Müller, Tel. 0123\nAutobahn Bahnhof\n"));
     const TDatensatzDynArray list = f.d.GetList(false);
+    // Readying the searches (as after loading) changes no result, on two threads too.
+    TSuchThread::Prepare(list);
+    TSuchThread::Prepare(list, TSearchSplit{2, 8, 0});
+    TSuchThread::Prepare(File("T\n").d.GetList(false));
     struct Case {
         QString text;
         QStringList exact, smart;
