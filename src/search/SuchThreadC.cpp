@@ -229,6 +229,13 @@ std::vector<Piece> cutIntoPieces(const LineStore& store, std::size_t pieceBytes)
     return pieces;
 }
 
+// The places of the driving word after a hit that one search call found, in order, and
+// whether they are all of them in the hit's entry.
+struct LaterPlaces {
+    std::span<const std::uint32_t> places;
+    bool complete = false;
+};
+
 // Everything the threads of one search share; read-only but for the piece counter.
 class SearchJob {
 public:
@@ -272,12 +279,12 @@ private:
             // and the bits of changed bytes give both lists in one pass.
             return scan(
                 piece, true,
-                [&](std::uint32_t slot, LineId line, std::size_t pos) {
+                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
                     if (!allOthersIn(b.cs(slot), b.ic(slot), true))
                         return;
                     hits.smart.set(line);
                     hits.any = true;
-                    if (asTyped(b, slot, FDriver->utf8, pos) && allOthersAsTyped(b, slot))
+                    if (asTyped(b, slot, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot))
                         hits.exact.set(line);
                 },
                 b.caseBits());
@@ -286,10 +293,11 @@ private:
             // The lower-case texts give the result list; the hits are then checked in
             // the texts as typed for the case-sensitive list.
             hits.pending.clear();
-            if (!scan(piece, true, [&](std::uint32_t slot, LineId line, std::size_t pos) {
-                    if (allOthersIn(b.cs(slot), b.ic(slot), true))
-                        hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
-                }))
+            if (!scan(piece, true,
+                      [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces&) {
+                          if (allOthersIn(b.cs(slot), b.ic(slot), true))
+                              hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
+                      }))
                 return false;
             hits.any = hits.any || !hits.pending.empty();
             // Looking at the text as typed of one hit costs a wait for memory: with many
@@ -301,20 +309,22 @@ private:
             }
             for (const PendingHit& h : hits.pending)
                 hits.smart.set(h.line);
-            return scan(piece, false, [&](std::uint32_t slot, LineId line, std::size_t) {
-                if (hits.smart.test(line) && allOthersIn(b.cs(slot), {}, false))
-                    hits.exact.set(line);
-            });
+            return scan(piece, false,
+                        [&](std::uint32_t slot, LineId line, std::size_t, const LaterPlaces&) {
+                            if (hits.smart.test(line) && allOthersIn(b.cs(slot), {}, false))
+                                hits.exact.set(line);
+                        });
         }
-        return scan(piece, false, [&](std::uint32_t slot, LineId line, std::size_t) {
-            const std::string_view cs = b.cs(slot);
-            if (!allOthersIn(cs, b.ic(slot), true))
-                return;
-            hits.smart.set(line);
-            hits.any = true;
-            if (allOthersIn(cs, {}, false))
-                hits.exact.set(line);
-        });
+        return scan(piece, false,
+                    [&](std::uint32_t slot, LineId line, std::size_t, const LaterPlaces&) {
+                        const std::string_view cs = b.cs(slot);
+                        if (!allOthersIn(cs, b.ic(slot), true))
+                            return;
+                        hits.smart.set(line);
+                        hits.any = true;
+                        if (allOthersIn(cs, {}, false))
+                            hits.exact.set(line);
+                    });
     }
 
     // Marks the pending hits of a lower-case driving word as found, and as found exactly
@@ -389,11 +399,16 @@ private:
                     slotEnd = starts[slot + 1];
                     if (pos + word.size() >= slotEnd)
                         continue; // runs past the end of this entry's text, as later ones would
+                    // The places after this one: all of this entry's when the call went to
+                    // the end of the text and the text holds the entry's end.
+                    const LaterPlaces later{
+                        std::span<const std::uint32_t>(places.data() + k + 1, found - k - 1),
+                        found < places.size() && slotEnd - 1 <= text.size()};
                     const SlotId own = block.firstSlot() + slot;
                     if (FStore.isOwnLine(own))
-                        onHit(slot, own, pos); // without an optional kept on the stack
+                        onHit(slot, own, pos, later); // without an optional kept on the stack
                     else if (const std::optional<LineId> line = FStore.lineOfSlot(own))
-                        onHit(slot, *line, pos);
+                        onHit(slot, *line, pos, later);
                 }
             }
         }
@@ -401,16 +416,22 @@ private:
     }
 
     // Whether the lower-case word is in the slot's text as typed, in a block with case
-    // bits, given a place at of the word in the slot's lower-case text and none before.
+    // bits, given a place at of the word in the slot's lower-case text and none before,
+    // and places of the word found after it.
     static bool asTyped(const TextBlock& b, std::uint32_t slot, const std::string& word,
-                        std::size_t at) {
+                        std::size_t at, LaterPlaces later = {}) {
         const std::uint64_t* bits = b.caseBits();
         const std::string_view ic = b.icData();
         const std::size_t end = b.icStarts()[slot + 1] - 1; // the text's end, before '\n'
         for (;;) {
             if (noneChanged(bits, at, word.size()))
                 return true;
-            if (at + word.size() >= end)
+            if (!later.places.empty() && later.places.front() + word.size() <= end) {
+                at = later.places.front();
+                later.places = later.places.subspan(1);
+                continue;
+            }
+            if (later.complete || at + word.size() >= end)
                 return false;
             const std::size_t next = FindBytes(ic.substr(at + 1, end - at - 1), word);
             if (next == std::string_view::npos)

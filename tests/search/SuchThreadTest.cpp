@@ -245,6 +245,31 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     }
 }
 
+TEST(SuchThread, AnEntryAcrossTheEndOfAScanWindowIsSeenWhole) {
+    // Entries of 99 characters and a line break: entry 2621 holds the text's byte 262144,
+    // where the scan's first window of 256 KiB ends. Its first "bahn" is a capital one,
+    // before the window's end, and its second is as typed, after it. Every entry has
+    // many hits, so the calls that gather them fill up too.
+    QString content = "Titel\n";
+    for (int i = 0; i < 3000; ++i) {
+        QString entry = QStringLiteral("Bahn %1 ").arg(i, 4, 10, QLatin1Char('0'));
+        while (entry.size() < 99 - 4)
+            entry += i == 2621 ? "x" : "Bahn";
+        entry = entry.left(95) + (i == 2621 || i % 500 == 0 ? "bahn" : "BAHN");
+        content += entry + "\n";
+    }
+    File f(content);
+    const TDatensatzDynArray list = f.d.GetList(false);
+    std::vector<int> exact, smart;
+    reference(list, "bahn", exact, smart);
+    ASSERT_EQ(exact.size(), 7u);
+    for (const TSearchSplit split : {TSearchSplit{1, 1 << 20, 0}, TSearchSplit{2, 1 << 20, 0}}) {
+        const Searched s = search(list, "bahn", split);
+        EXPECT_EQ(s.exact, exact) << "threads " << split.threads;
+        EXPECT_EQ(s.smart, smart) << "threads " << split.threads;
+    }
+}
+
 TEST(SuchThread, LowerCaseIsItsOwnLowerCase) {
     // The search relies on it: a lower-case text holds only characters that are their
     // own lower case, so a word with a capital can never occur in it.
