@@ -12,6 +12,13 @@
 
 namespace {
 
+// The sanitizers bring a heap of their own, which the C library's settings do not reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool CLibraryHeap = false;
+#else
+constexpr bool CLibraryHeap = true;
+#endif
+
 bool largePagesOnRequest() {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string line;
@@ -49,7 +56,7 @@ TEST(HeapPages, StartsOnceMoreWithLargePagesAndHandsOnTheCallersEnvironment) {
         const bool restarts = c.Restarts && largePagesOnRequest();
         const QString callers = c.Tunables ? *c.Tunables : none;
         EXPECT_EQ(lines[0], restarts ? "restarted" : "as is");
-        EXPECT_EQ(lines[1], restarts ? "large pages" : "small pages");
+        EXPECT_EQ(lines[1], restarts && CLibraryHeap ? "large pages" : "small pages");
         EXPECT_EQ(lines[2], callers); // what programs started from here get
         EXPECT_EQ(lines.mid(3, 3), words);
         EXPECT_EQ(lines[6], "unmarked");
