@@ -390,6 +390,10 @@ private:
                 data.substr(0, std::min(pieceEnd, windowEnd + word.size() - 1));
             for (std::size_t from = std::max(window, slotEnd); from < text.size();) {
                 const std::size_t found = FindAllBytes(text, word, from, places, &from);
+                // Every place of a word ending there or before is among those found: the
+                // end of the text, or the end of the last place when they filled the room.
+                const std::size_t knownTo =
+                    found == places.size() ? places[found - 1] + word.size() : text.size();
                 for (std::size_t k = 0; k < found; ++k) {
                     const std::size_t pos = places[k];
                     if (pos < slotEnd)
@@ -399,11 +403,11 @@ private:
                     slotEnd = starts[slot + 1];
                     if (pos + word.size() >= slotEnd)
                         continue; // runs past the end of this entry's text, as later ones would
-                    // The places after this one: all of this entry's when the call went to
-                    // the end of the text and the text holds the entry's end.
+                    // The places after this one: all of this entry's when the entry ends
+                    // where every place was found.
                     const LaterPlaces later{
                         std::span<const std::uint32_t>(places.data() + k + 1, found - k - 1),
-                        found < places.size() && slotEnd - 1 <= text.size()};
+                        slotEnd - 1 <= knownTo};
                     const SlotId own = block.firstSlot() + slot;
                     if (FStore.isOwnLine(own))
                         onHit(slot, own, pos, later); // without an optional kept on the stack
