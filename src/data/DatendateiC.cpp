@@ -72,12 +72,8 @@ std::optional<ParsedDataFile> readDataFile(const QString& path) {
         // A marked file that is not clean UTF-8 goes to the decoder, which replaces
         // what it cannot read.
         if (!marked || (survey->ValidUtf8() && !survey->HasNul())) {
-            std::size_t offset = from;
-            const ReadPiece read = [&](char* to, std::size_t n) {
-                const std::optional<std::size_t> got = file.readAt(offset, to, n);
-                if (got)
-                    offset += *got;
-                return got;
+            const ReadPiece read = [&file, from](std::size_t offset, char* to, std::size_t n) {
+                return file.readAt(from + offset, to, n);
             };
             return ParseDataFile(read, file.size() - std::min(from, file.size()), survey->Lines(),
                                  utf8);

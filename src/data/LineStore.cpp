@@ -619,7 +619,7 @@ std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
         return std::nullopt;
     QString titel;
     bool titled = false;
-    std::size_t have = 0, unread = bytes;
+    std::size_t have = 0, offset = 0;
     for (;;) {
         if (have == buffer.capacity()) { // one line fills the buffer: make room for more
             BigBuffer bigger(buffer.capacity() * 2, BigBuffer::Pages::Huge);
@@ -629,13 +629,13 @@ std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
             buffer = std::move(bigger);
         }
         // Never more than the bytes the block was reserved for.
-        const std::size_t want = std::min(buffer.capacity() - have, unread);
-        const std::optional<std::size_t> got = want ? read(buffer.data() + have, want) : 0;
+        const std::size_t want = std::min(buffer.capacity() - have, bytes - offset);
+        const std::optional<std::size_t> got = want ? read(offset, buffer.data() + have, want) : 0;
         if (!got)
             return std::nullopt;
         have += *got;
-        unread -= *got;
-        const bool atEnd = *got == 0 || unread == 0;
+        offset += *got;
+        const bool atEnd = *got == 0 || offset == bytes;
         const char* p = buffer.data();
         const char* const end = p + have;
         while (p < end) {
@@ -671,11 +671,12 @@ std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8
     TTextSurvey survey;
     survey.Add(text);
     survey.Finish();
-    std::size_t offset = 0;
-    const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+    const ReadPiece read = [text](std::size_t offset, char* to,
+                                  std::size_t n) -> std::optional<std::size_t> {
+        if (offset >= text.size())
+            return 0;
         n = std::min(n, text.size() - offset);
         std::memcpy(to, text.data() + offset, n);
-        offset += n;
         return n;
     };
     return ParseDataFile(read, text.size(), survey.Lines(), utf8);

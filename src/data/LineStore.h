@@ -146,9 +146,10 @@ struct ParsedDataFile {
     std::vector<LineId> Sorted;    // the same, ordered by text
 };
 
-// Reads a data file's bytes piece by piece: puts up to n bytes at to and says how many
+// Reads a data file's bytes: puts up to n bytes from offset on at to and says how many
 // (0 at the end), or nullopt when reading failed.
-using ReadPiece = std::function<std::optional<std::size_t>(char* to, std::size_t n)>;
+using ReadPiece =
+    std::function<std::optional<std::size_t>(std::size_t offset, char* to, std::size_t n)>;
 
 // Splits a file's text into title and lines, trims them, finds the entries and sorts
 // them, reading the bytes in pieces so that the whole file is never held beside its

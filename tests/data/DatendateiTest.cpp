@@ -472,11 +472,10 @@ TEST(Datendatei, TextReadInPiecesGivesTheSameLinesAndEntries) {
         const std::optional<ParsedDataFile> whole = ParseDataFileText(text, c.utf8);
         ASSERT_TRUE(whole);
         for (std::size_t piece : {1, 2, 3, 5}) {
-            std::size_t offset = 0;
-            const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+            const ReadPiece read = [&](std::size_t offset, char* to,
+                                       std::size_t n) -> std::optional<std::size_t> {
                 n = std::min({n, piece, text.size() - offset});
                 std::memcpy(to, text.data() + offset, n);
-                offset += n;
                 return n;
             };
             const std::optional<ParsedDataFile> p = ParseDataFile(
@@ -503,17 +502,16 @@ TEST(Datendatei, FileThatChangesBetweenItsTwoReadsIsNotLoaded) {
         bool utf8;
     };
     for (const Case& c : {Case{grown, 3, false}, Case{broken, 3, true}}) {
-        std::size_t offset = 0;
-        const ReadPiece read = [&](char* to, std::size_t n) -> std::optional<std::size_t> {
+        const ReadPiece read = [&](std::size_t offset, char* to,
+                                   std::size_t n) -> std::optional<std::size_t> {
             n = std::min(n, c.text.size() - offset);
             std::memcpy(to, c.text.data() + offset, n);
-            offset += n;
             return n;
         };
         EXPECT_FALSE(ParseDataFile(read, c.text.size(), c.maxLines, c.utf8)) << c.text;
     }
     // A read that fails ends the load too.
-    const ReadPiece failing = [](char*, std::size_t) -> std::optional<std::size_t> {
+    const ReadPiece failing = [](std::size_t, char*, std::size_t) -> std::optional<std::size_t> {
         return std::nullopt;
     };
     EXPECT_FALSE(ParseDataFile(failing, 10, 3, false));
