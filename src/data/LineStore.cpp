@@ -2,12 +2,15 @@
 
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
+#include "data/TwoThreads.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <span>
 
 namespace Kelvaro {
 
@@ -173,6 +176,29 @@ std::uint64_t sortKey(std::string_view s, std::size_t offset) {
     return key;
 }
 
+// The texts as typed of the loaded lines, for the sort.
+class LoadedTexts {
+public:
+    explicit LoadedTexts(const TextBlock& block)
+        : FData(block.csData().data()), FStarts(block.csStarts()) {}
+
+    std::string_view cs(LineId line) const {
+        const std::uint32_t* s = FStarts + line;
+        return {FData + s[0], s[1] - s[0] - 1};
+    }
+
+    // A line's text is far from the last one's once sorted: its start and then its bytes
+    // are fetched from memory well before they are needed, in two steps.
+    void prefetchStart(LineId line) const { __builtin_prefetch(FStarts + line); }
+    void prefetchText(LineId line, std::size_t offset) const {
+        __builtin_prefetch(FData + FStarts[line] + offset);
+    }
+
+private:
+    const char* FData;
+    const std::uint32_t* FStarts;
+};
+
 // Twelve bytes, not sixteen: a million of them are the biggest block a load needs
 // beside the texts. The key is kept as two halves so that nothing is misaligned.
 struct Keyed {
@@ -189,18 +215,30 @@ struct Keyed {
 // Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
 // of equal numbers again on the next eight bytes. Many entries of a list share their
 // first bytes ("Müller, "), and comparing numbers is far cheaper than comparing texts.
-void sortByText(std::vector<Keyed>& keyed, const TextBlock& block, std::size_t begin,
-                std::size_t end) {
+// The entries come with the keys of their first eight bytes; longest is the longest of
+// their texts.
+void sortByText(std::span<Keyed> keyed, const LoadedTexts& texts, std::size_t longest) {
     struct Run {
         std::size_t begin, end, offset;
     };
-    std::vector<Run> runs{{begin, end, 0}};
+    std::vector<Run> runs{{0, keyed.size(), 0}};
     const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); };
     while (!runs.empty()) {
         const Run r = runs.back();
         runs.pop_back();
-        for (std::size_t i = r.begin; i < r.end; ++i)
-            keyed[i].setKey(sortKey(block.cs(keyed[i].line), r.offset));
+        if (r.offset > 0) {
+            longest = 0;
+            constexpr std::size_t Ahead = 16;
+            for (std::size_t i = r.begin; i < r.end; ++i) {
+                if (i + 2 * Ahead < r.end)
+                    texts.prefetchStart(keyed[i + 2 * Ahead].line);
+                if (i + Ahead < r.end)
+                    texts.prefetchText(keyed[i + Ahead].line, r.offset);
+                const std::string_view text = texts.cs(keyed[i].line);
+                longest = std::max(longest, text.size());
+                keyed[i].setKey(sortKey(text, r.offset));
+            }
+        }
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
                   keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
         for (std::size_t i = r.begin; i < r.end;) {
@@ -210,7 +248,8 @@ void sortByText(std::vector<Keyed>& keyed, const TextBlock& block, std::size_t b
             // Equal keys with text left beyond them need the next eight bytes. Texts
             // are distinct, so only texts that end here are equal up to their end, and
             // at most one of them can end (the shorter one sorts first via padding 0).
-            if (j - i > 1)
+            // Never beyond the longest text: equal texts would go round for ever.
+            if (j - i > 1 && r.offset + 8 < longest)
                 runs.push_back({i, j, r.offset + 8});
             i = j;
         }
@@ -436,36 +475,53 @@ template <bool Utf8> QString titleOf(const char* p, const char* e) {
     return titel;
 }
 
-// Sorts the entries by text; a big list on two threads: the entries are parted by their
+// The entries sorted by text; a big list on two threads: the entries are parted by their
 // first eight bytes around a sampled middle, and each part is sorted on its own thread.
 // All entries with equal first bytes land in one part, so the parts follow each other.
-void sortEntries(std::vector<Keyed>& keyed, const TextBlock& block) {
+std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const LoadedTexts& texts) {
+    const std::size_t n = entries.size();
+    // The biggest block a load needs beside the texts: whole huge pages, touched faster.
+    BigArray<Keyed> keyedBlock(n, BigBuffer::Pages::Huge);
+    if (!keyedBlock.valid())
+        throw std::bad_alloc();
+    const std::span<Keyed> keyed(keyedBlock.data(), n);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view text = texts.cs(entries[i]);
+        longest = std::max(longest, text.size());
+        keyed[i].line = entries[i];
+        keyed[i].setKey(sortKey(text, 0));
+    }
     constexpr std::size_t TwoThreadsFrom = 1 << 16;
-    if (keyed.size() < TwoThreadsFrom) {
-        sortByText(keyed, block, 0, keyed.size());
-        return;
+    if (n < TwoThreadsFrom) {
+        sortByText(keyed, texts, longest);
+    } else {
+        std::vector<std::uint64_t> sample;
+        for (std::size_t i = 0; i < n; i += n / 1023)
+            sample.push_back(keyed[i].key());
+        std::nth_element(sample.begin(),
+                         sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2),
+                         sample.end());
+        const std::uint64_t middle = sample[sample.size() / 2];
+        auto split = std::partition(keyed.begin(), keyed.end(),
+                                    [middle](const Keyed& k) { return k.key() <= middle; });
+        if (split == keyed.end()) // the middle is the largest key: part before it instead
+            split = std::partition(keyed.begin(), keyed.end(),
+                                   [middle](const Keyed& k) { return k.key() < middle; });
+        const auto at = static_cast<std::size_t>(split - keyed.begin());
+        OnTwoThreads([&] { sortByText(keyed.first(at), texts, longest); },
+                     [&] { sortByText(keyed.subspan(at), texts, longest); });
     }
-    for (Keyed& k : keyed)
-        k.setKey(sortKey(block.cs(k.line), 0));
-    std::vector<std::uint64_t> sample;
-    for (std::size_t i = 0; i < keyed.size(); i += keyed.size() / 1023)
-        sample.push_back(keyed[i].key());
-    std::nth_element(sample.begin(),
-                     sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2), sample.end());
-    const std::uint64_t middle = sample[sample.size() / 2];
-    auto split = std::partition(keyed.begin(), keyed.end(),
-                                [middle](const Keyed& k) { return k.key() <= middle; });
-    if (split == keyed.end()) // the middle is the largest key: part before it instead
-        split = std::partition(keyed.begin(), keyed.end(),
-                               [middle](const Keyed& k) { return k.key() < middle; });
-    const auto at = static_cast<std::size_t>(split - keyed.begin());
-    std::optional<std::jthread> helper;
-    try {
-        helper.emplace([&] { sortByText(keyed, block, at, keyed.size()); });
-    } catch (const std::system_error&) {
-        sortByText(keyed, block, at, keyed.size()); // no thread to be had
-    }
-    sortByText(keyed, block, 0, at);
+    // The lines to the front of the block and the rest of it given back before they are
+    // copied out: the sorted lines never take memory beside all the keys.
+    char* const front = reinterpret_cast<char*>(keyedBlock.data());
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(front + i * sizeof(LineId), &keyed[i].line, sizeof(LineId));
+    keyedBlock.shrink((n * sizeof(LineId) + sizeof(Keyed) - 1) / sizeof(Keyed));
+    std::vector<LineId> sorted(n);
+    if (n > 0)
+        std::memcpy(sorted.data(), front, n * sizeof(LineId));
+    return sorted;
 }
 
 // Builds the block of a loaded file line by line: each line trimmed, as written and in
@@ -487,8 +543,11 @@ public:
         FIc0 = FIc = B::ic(*FBlock).data();
         FCsStart = B::csStart(*FBlock).data();
         FIcStart = B::icStart(*FBlock).data();
+        // Lines are numbered below maxLines; the bits above them in a table entry hold
+        // part of the text's hash.
+        FLineMask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(maxLines)) - 1);
         std::size_t tableSize = 1024;
-        while (tableSize < maxLines * 2)
+        while (tableSize / 4 * 3 < maxLines)
             tableSize <<= 1;
         FTable = BigArray<std::uint32_t>(tableSize);
         if (!FTable.valid())
@@ -517,11 +576,12 @@ public:
         const auto* from = reinterpret_cast<const unsigned char*>(p + b);
         convertLine<Utf8>(from, from + len, FCs, FIc);
         noteIcStart(icAt, csAt);
-        if (len > 0)
-            addEntry(std::string_view(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt));
+        const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
         *FCs++ = '\n';
         *FIc++ = '\n';
         ++FLine;
+        if (len > 0)
+            queueEntry(lower, FLine - 1);
         return true;
     }
 
@@ -529,11 +589,13 @@ public:
         ParsedDataFile result;
         result.Titel = std::move(titel);
         result.Store = LineStore::empty();
-        FTable = BigArray<std::uint32_t>();
         if (FLine == 0)
             return result;
         FCsStart[FLine] = static_cast<std::uint32_t>(FCs - FCs0);
         noteIcStart(static_cast<std::uint32_t>(FIc - FIc0), FCsStart[FLine]);
+        for (; FTested < FQueued; ++FTested)
+            addEntry(FQueue[FTested % QueueLength]);
+        FTable = BigArray<std::uint32_t>();
         B::setCount(*FBlock, FLine);
         B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
         B::ic(*FBlock).shrink(static_cast<std::size_t>(FIc - FIc0));
@@ -543,16 +605,9 @@ public:
         else
             B::icStart(*FBlock).shrink(FLine + 1);
 
-        std::vector<Keyed> keyed(FEntries.size());
-        for (std::size_t i = 0; i < FEntries.size(); ++i)
-            keyed[i] = {0, 0, FEntries[i]};
-        sortEntries(keyed, *FBlock);
-        result.Sorted.resize(keyed.size());
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            result.Sorted[i] = keyed[i].line;
+        result.Sorted = sortedEntries(FEntries, LoadedTexts(*FBlock));
         result.FileOrder = std::move(FEntries);
-        keyed = std::vector<Keyed>(); // its memory goes before the bits take theirs
-        B::markCaseBytes(*FBlock);
+        B::markCaseBytes(*FBlock); // the sort's memory is gone before the bits take theirs
 
         auto store = std::make_shared<LineStore>();
         B::setBlocks(*store, std::move(FBlock), FLine);
@@ -574,17 +629,40 @@ private:
         FIcStart[FLine] = icAt;
     }
 
-    // Duplicate test on the lower-case texts: an open-addressing table of line + 1.
-    void addEntry(std::string_view lower) {
-        std::size_t h = hashBytes(lower) & FMask;
-        while (FTable[h] != 0) {
-            const std::uint32_t other = FTable[h] - 1;
-            if (icText(other) == lower)
+    // Duplicate test on the lower-case texts: an open-addressing table, at most three
+    // quarters full, of line + 1 tagged with hash bits: a probe looks at a text only
+    // when the tags agree, and seldom in vain.
+    std::uint32_t tagOf(std::uint64_t hash) const {
+        return static_cast<std::uint32_t>(hash >> 32) & ~FLineMask;
+    }
+    std::uint32_t lineIn(std::uint32_t entry) const { return (entry & FLineMask) - 1; }
+
+    // A line waits for its test until a few more lines are written: meanwhile its place
+    // in the table, far from the last line's, is fetched from memory. The lines are
+    // tested in file order all the same.
+    struct Queued {
+        std::string_view lower;
+        std::uint64_t hash;
+        std::uint32_t line;
+    };
+    static constexpr std::size_t QueueLength = 16;
+
+    void queueEntry(std::string_view lower, std::uint32_t line) {
+        if (FQueued - FTested == QueueLength)
+            addEntry(FQueue[FTested++ % QueueLength]);
+        const std::uint64_t hash = hashBytes(lower);
+        __builtin_prefetch(&FTable[hash & FMask]);
+        FQueue[FQueued++ % QueueLength] = {lower, hash, line};
+    }
+
+    void addEntry(const Queued& q) {
+        const std::uint32_t tag = tagOf(q.hash);
+        std::size_t h = q.hash & FMask;
+        for (; FTable[h] != 0; h = (h + 1) & FMask)
+            if (((FTable[h] ^ tag) & ~FLineMask) == 0 && icText(lineIn(FTable[h])) == q.lower)
                 return;
-            h = (h + 1) & FMask;
-        }
-        FTable[h] = FLine + 1;
-        FEntries.push_back(FLine);
+        FTable[h] = tag | (q.line + 1);
+        FEntries.push_back(q.line);
     }
 
     std::string_view icText(std::uint32_t line) const {
@@ -600,6 +678,9 @@ private:
     std::uint32_t FLine = 0;
     BigArray<std::uint32_t> FTable;
     std::size_t FMask = 0;
+    std::uint32_t FLineMask = 0;
+    std::array<Queued, QueueLength> FQueue;
+    std::size_t FQueued = 0, FTested = 0;
     std::vector<LineId> FEntries;
 };
 
