@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <span>
+#include <thread>
 
 namespace Kelvaro {
 
@@ -36,6 +38,7 @@ public:
     static BigArray<std::uint32_t>& csStart(TextBlock& b) { return b.FCsStart; }
     static BigArray<std::uint32_t>& icStart(TextBlock& b) { return b.FIcStart; }
     static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
+    static void setFirstSlot(TextBlock& b, SlotId first) { b.FFirstSlot = first; }
     static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
     // Notes which bytes the lower case changed, where the characters of both texts stand
     // at the same places; a block without room for the bits does without them.
@@ -50,8 +53,9 @@ public:
     static std::shared_ptr<LineStore> copy(const LineStore& s) {
         return std::make_shared<LineStore>(s);
     }
-    static void setBlocks(LineStore& s, std::shared_ptr<const TextBlock> block, std::uint32_t n) {
-        s.FBlocks = {std::move(block)};
+    static void setBlocks(LineStore& s, std::vector<std::shared_ptr<const TextBlock>> blocks,
+                          std::uint32_t n) {
+        s.FBlocks = std::move(blocks);
         s.FLoadedCount = n;
         s.FNextId = n;
     }
@@ -176,27 +180,44 @@ std::uint64_t sortKey(std::string_view s, std::size_t offset) {
     return key;
 }
 
-// The texts as typed of the loaded lines, for the sort.
+// The texts as typed of the loaded lines. They lie in one block, or in two when a big
+// file was read in two halves: then the second holds the lines from its first slot on.
 class LoadedTexts {
 public:
-    explicit LoadedTexts(const TextBlock& block)
-        : FData(block.csData().data()), FStarts(block.csStarts()) {}
+    explicit LoadedTexts(const std::vector<std::shared_ptr<TextBlock>>& blocks) {
+        for (std::size_t i = 0; i < blocks.size() && i < 2; ++i) {
+            FData[i] = blocks[i]->csData().data();
+            FStarts[i] = blocks[i]->csStarts();
+            FFirst[i] = blocks[i]->firstSlot();
+        }
+        if (blocks.size() > 1)
+            FSecondFrom = blocks[1]->firstSlot();
+    }
 
     std::string_view cs(LineId line) const {
-        const std::uint32_t* s = FStarts + line;
-        return {FData + s[0], s[1] - s[0] - 1};
+        const std::uint32_t* s = startOf(line);
+        return {FData[halfOf(line)] + s[0], s[1] - s[0] - 1};
     }
 
     // A line's text is far from the last one's once sorted: its start and then its bytes
     // are fetched from memory well before they are needed, in two steps.
-    void prefetchStart(LineId line) const { __builtin_prefetch(FStarts + line); }
+    void prefetchStart(LineId line) const { __builtin_prefetch(startOf(line)); }
     void prefetchText(LineId line, std::size_t offset) const {
-        __builtin_prefetch(FData + FStarts[line] + offset);
+        __builtin_prefetch(FData[halfOf(line)] + *startOf(line) + offset);
     }
 
 private:
-    const char* FData;
-    const std::uint32_t* FStarts;
+    // Without a branch: the lines of both halves mix once sorted.
+    std::size_t halfOf(LineId line) const { return line >= FSecondFrom; }
+    const std::uint32_t* startOf(LineId line) const {
+        const std::size_t i = halfOf(line);
+        return FStarts[i] + (line - FFirst[i]);
+    }
+
+    const char* FData[2] = {};
+    const std::uint32_t* FStarts[2] = {};
+    LineId FFirst[2] = {};
+    LineId FSecondFrom = ~LineId{0};
 };
 
 // Twelve bytes, not sixteen: a million of them are the biggest block a load needs
@@ -309,10 +330,14 @@ std::shared_ptr<const LineStore> LineStore::empty() {
 }
 
 const TextBlock& LineStore::blockOf(SlotId slot, std::uint32_t* local) const {
-    // The loaded block comes first and holds almost every slot.
-    if (!FBlocks.empty() && slot < FBlocks[0]->firstSlot() + FBlocks[0]->count()) {
-        *local = slot - FBlocks[0]->firstSlot();
-        return *FBlocks[0];
+    // The loaded blocks come first and hold almost every slot. Slots follow each other
+    // without a gap from block to block.
+    for (std::size_t i = 0; i < FBlocks.size() && i < 2; ++i) {
+        const TextBlock& b = *FBlocks[i];
+        if (slot < b.firstSlot() + b.count()) {
+            *local = slot - b.firstSlot();
+            return b;
+        }
     }
     auto it = std::upper_bound(FBlocks.begin(), FBlocks.end(), slot,
                                [](SlotId s, const auto& b) { return s < b->firstSlot(); });
@@ -524,12 +549,15 @@ std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const Load
     return sorted;
 }
 
-// Builds the block of a loaded file line by line: each line trimmed, as written and in
-// lower case, and the entries (the first line of each lower-case text) in file order.
+// Builds a block of loaded lines line by line: each line trimmed, as written and in lower
+// case, and finds the entries (the first line of each lower-case text). Its lines are
+// numbered from 0 on; the block learns its first slot when it is finished.
 template <bool Utf8> class LoadedBlockWriter {
 public:
-    // Room for a file of the given size and at most maxLines lines (the title counted).
-    bool reserve(std::size_t bytes, std::size_t maxLines) {
+    // Room for text of the given size and at most maxLines lines (the title counted), of
+    // which about expectedLines are to come: the duplicate table is made for them and
+    // grows when there are more.
+    bool reserve(std::size_t bytes, std::size_t maxLines, std::size_t expectedLines) {
         const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte: up to 3 UTF-8 bytes
         const std::size_t csCap = bytes * growth + maxLines;
         const std::size_t icCap = bytes * growth * 3 / 2 + maxLines + 16;
@@ -547,15 +575,9 @@ public:
         // part of the text's hash.
         FLineMask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(maxLines)) - 1);
         std::size_t tableSize = 1024;
-        while (tableSize / 4 * 3 < maxLines)
+        while (tableSize / 4 * 3 < std::min(expectedLines, maxLines))
             tableSize <<= 1;
-        FTable = BigArray<std::uint32_t>(tableSize);
-        if (!FTable.valid())
-            return false;
-        std::memset(FTable.data(), 0, tableSize * sizeof(std::uint32_t));
-        FMask = tableSize - 1;
-        FEntries.reserve(maxLines);
-        return true;
+        return makeTable(tableSize);
     }
 
     // One line's bytes, line break excluded. False when the bytes do not fit what was
@@ -580,23 +602,19 @@ public:
         *FCs++ = '\n';
         *FIc++ = '\n';
         ++FLine;
-        if (len > 0)
-            queueEntry(lower, FLine - 1);
-        return true;
+        return len == 0 || queueEntry(lower, FLine - 1);
     }
 
-    ParsedDataFile finish(QString titel) {
-        ParsedDataFile result;
-        result.Titel = std::move(titel);
-        result.Store = LineStore::empty();
-        if (FLine == 0)
-            return result;
+    // After the last line: the end of the last text, the last entries, and the room not
+    // used given back. False when a bigger duplicate table could not be had.
+    bool close() {
+        if (!FBlock)
+            return true;
         FCsStart[FLine] = static_cast<std::uint32_t>(FCs - FCs0);
         noteIcStart(static_cast<std::uint32_t>(FIc - FIc0), FCsStart[FLine]);
         for (; FTested < FQueued; ++FTested)
-            addEntry(FQueue[FTested % QueueLength]);
-        FTable = BigArray<std::uint32_t>();
-        B::setCount(*FBlock, FLine);
+            if (!addEntry(FQueue[FTested % QueueLength]))
+                return false;
         B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
         B::ic(*FBlock).shrink(static_cast<std::size_t>(FIc - FIc0));
         B::csStart(*FBlock).shrink(FLine + 1);
@@ -604,15 +622,50 @@ public:
             B::icStart(*FBlock) = BigArray<std::uint32_t>(); // the same as the other one
         else
             B::icStart(*FBlock).shrink(FLine + 1);
+        return true;
+    }
 
-        result.Sorted = sortedEntries(FEntries, LoadedTexts(*FBlock));
-        result.FileOrder = std::move(FEntries);
-        B::markCaseBytes(*FBlock); // the sort's memory is gone before the bits take theirs
+    std::uint32_t lines() const { return FLine; }
+    // The entries, the first line of each lower-case text, as one bit for each line of the
+    // closed block: the table knows them, and these take far less memory than a list while
+    // both halves are parsed.
+    std::vector<std::uint64_t> entryBits() const {
+        std::vector<std::uint64_t> bits((FLine + 63) / 64);
+        for (std::size_t h = 0; h < FTable.size(); ++h) {
+            if (FTable[h] == 0)
+                continue;
+            const std::uint32_t line = lineIn(FTable[h]);
+            bits[line / 64] |= std::uint64_t{1} << (line % 64);
+        }
+        return bits;
+    }
+    std::string_view icText(std::uint32_t line) const {
+        const std::uint32_t* starts = FSharedStarts ? FCsStart : FIcStart;
+        return {FIc0 + starts[line], starts[line + 1] - starts[line] - 1};
+    }
+    // Whether one of the lines has this lower-case text, whose hash is given. Read only:
+    // two threads may ask.
+    bool has(std::string_view lower, std::uint64_t hash) const {
+        const std::uint32_t tag = tagOf(hash);
+        for (std::size_t h = hash & FMask; FTable[h] != 0; h = (h + 1) & FMask)
+            if (((FTable[h] ^ tag) & ~FLineMask) == 0 && icText(lineIn(FTable[h])) == lower)
+                return true;
+        return false;
+    }
 
-        auto store = std::make_shared<LineStore>();
-        B::setBlocks(*store, std::move(FBlock), FLine);
-        result.Store = std::move(store);
-        return result;
+    // Fetches the table's place for a text of this hash ahead of has().
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&FTable[hash & FMask]); }
+
+    void dropTable() { FTable = BigArray<std::uint32_t>(); }
+
+    // The closed block, its lines from slot first on; nullptr when it has no lines.
+    std::shared_ptr<TextBlock> finish(SlotId first) {
+        dropTable();
+        if (FLine == 0)
+            return nullptr;
+        B::setFirstSlot(*FBlock, first);
+        B::setCount(*FBlock, FLine);
+        return std::move(FBlock);
     }
 
 private:
@@ -637,6 +690,15 @@ private:
     }
     std::uint32_t lineIn(std::uint32_t entry) const { return (entry & FLineMask) - 1; }
 
+    bool makeTable(std::size_t size) {
+        FTable = BigArray<std::uint32_t>(size);
+        if (!FTable.valid())
+            return false;
+        std::memset(FTable.data(), 0, size * sizeof(std::uint32_t));
+        FMask = size - 1;
+        return true;
+    }
+
     // A line waits for its test until a few more lines are written: meanwhile its place
     // in the table, far from the last line's, is fetched from memory. The lines are
     // tested in file order all the same.
@@ -647,27 +709,43 @@ private:
     };
     static constexpr std::size_t QueueLength = 16;
 
-    void queueEntry(std::string_view lower, std::uint32_t line) {
-        if (FQueued - FTested == QueueLength)
-            addEntry(FQueue[FTested++ % QueueLength]);
+    bool queueEntry(std::string_view lower, std::uint32_t line) {
+        if (FQueued - FTested == QueueLength && !addEntry(FQueue[FTested++ % QueueLength]))
+            return false;
         const std::uint64_t hash = hashBytes(lower);
         __builtin_prefetch(&FTable[hash & FMask]);
         FQueue[FQueued++ % QueueLength] = {lower, hash, line};
+        return true;
     }
 
-    void addEntry(const Queued& q) {
+    // False when a bigger table could not be had.
+    bool addEntry(const Queued& q) {
+        if (FEntryCount >= (FMask + 1) / 4 * 3 && !growTable())
+            return false;
         const std::uint32_t tag = tagOf(q.hash);
         std::size_t h = q.hash & FMask;
         for (; FTable[h] != 0; h = (h + 1) & FMask)
             if (((FTable[h] ^ tag) & ~FLineMask) == 0 && icText(lineIn(FTable[h])) == q.lower)
-                return;
+                return true;
         FTable[h] = tag | (q.line + 1);
-        FEntries.push_back(q.line);
+        ++FEntryCount;
+        return true;
     }
 
-    std::string_view icText(std::uint32_t line) const {
-        const std::uint32_t* starts = FSharedStarts ? FCsStart : FIcStart;
-        return {FIc0 + starts[line], starts[line + 1] - starts[line] - 1};
+    bool growTable() {
+        const BigArray<std::uint32_t> old = std::move(FTable);
+        if (!makeTable(old.size() * 2))
+            return false;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i] == 0)
+                continue;
+            const std::uint64_t hash = hashBytes(icText(lineIn(old[i])));
+            std::size_t h = hash & FMask;
+            while (FTable[h] != 0)
+                h = (h + 1) & FMask;
+            FTable[h] = old[i];
+        }
+        return true;
     }
 
     std::shared_ptr<TextBlock> FBlock;
@@ -681,42 +759,43 @@ private:
     std::uint32_t FLineMask = 0;
     std::array<Queued, QueueLength> FQueue;
     std::size_t FQueued = 0, FTested = 0;
-    std::vector<LineId> FEntries;
+    std::size_t FEntryCount = 0;
 };
 
 // The bytes are read in pieces of this size into one buffer, which grows only for a
-// line longer than that.
-constexpr std::size_t ReadPieceBytes = 2u << 20;
+// line longer than that. Small: two halves read at once, and their buffers are in use
+// while the most memory is.
+constexpr std::size_t ReadPieceBytes = 256u << 10;
 
+// Reads the bytes [from, to) of the text in pieces and hands their lines to the writer;
+// with titel, the first line is the title. False when reading failed, the lines do not
+// fit the writer, or stop was set (the other half failed).
 template <bool Utf8>
-std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
-                                    std::size_t maxLines) {
-    LoadedBlockWriter<Utf8> writer;
-    if (!writer.reserve(bytes, maxLines))
-        return std::nullopt;
-    BigBuffer buffer(std::min(ReadPieceBytes, std::max<std::size_t>(bytes, 1)),
-                     BigBuffer::Pages::Huge);
+bool parseRange(const ReadPiece& read, std::size_t from, std::size_t to,
+                LoadedBlockWriter<Utf8>& writer, QString* titel, const std::atomic<bool>& stop) {
+    BigBuffer buffer(std::min(ReadPieceBytes, std::max<std::size_t>(to - from, 1)));
     if (!buffer.valid())
-        return std::nullopt;
-    QString titel;
-    bool titled = false;
-    std::size_t have = 0, offset = 0;
+        return false;
+    bool titled = titel == nullptr;
+    std::size_t have = 0, offset = from;
     for (;;) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
         if (have == buffer.capacity()) { // one line fills the buffer: make room for more
             BigBuffer bigger(buffer.capacity() * 2, BigBuffer::Pages::Huge);
             if (!bigger.valid())
-                return std::nullopt;
+                return false;
             std::memcpy(bigger.data(), buffer.data(), have);
             buffer = std::move(bigger);
         }
         // Never more than the bytes the block was reserved for.
-        const std::size_t want = std::min(buffer.capacity() - have, bytes - offset);
+        const std::size_t want = std::min(buffer.capacity() - have, to - offset);
         const std::optional<std::size_t> got = want ? read(offset, buffer.data() + have, want) : 0;
         if (!got)
-            return std::nullopt;
+            return false;
         have += *got;
         offset += *got;
-        const bool atEnd = *got == 0 || offset == bytes;
+        const bool atEnd = *got == 0 || offset == to;
         const char* p = buffer.data();
         const char* const end = p + have;
         while (p < end) {
@@ -725,10 +804,10 @@ std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
             if (!atEnd && (e == end || (*e == '\r' && e + 1 == end)))
                 break;
             if (!titled) {
-                titel = titleOf<Utf8>(p, e);
+                *titel = titleOf<Utf8>(p, e);
                 titled = true;
             } else if (!writer.add(p, e)) {
-                return std::nullopt;
+                return false;
             }
             // A line break at the very end adds no empty line.
             p = skipBreak(e, end);
@@ -738,17 +817,193 @@ std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes,
         have = static_cast<std::size_t>(end - p);
         std::memmove(buffer.data(), p, have);
     }
-    return writer.finish(std::move(titel));
+    buffer = BigBuffer(); // the most memory is in use when both halves end
+    return writer.close();
+}
+
+// Where the second half of a text begins: at the first line that starts after byte near
+// (a CR LF pair stays whole). bytes when no line starts after it; nullopt when reading
+// failed.
+std::optional<std::size_t> secondHalfStart(const ReadPiece& read, std::size_t bytes,
+                                           std::size_t near) {
+    std::string piece(64u << 10, '\0');
+    // From the byte before: when it is a line break, a line starts at near itself.
+    std::size_t offset = std::min(near, bytes) - (near > 0 ? 1 : 0);
+    bool afterCr = false;
+    while (offset < bytes) {
+        const std::optional<std::size_t> got =
+            read(offset, piece.data(), std::min(piece.size(), bytes - offset));
+        if (!got)
+            return std::nullopt;
+        if (*got == 0)
+            break; // the file got shorter: one part
+        for (std::size_t i = 0; i < *got; ++i) {
+            const char c = piece[i];
+            if (afterCr)
+                return offset + i + (c == '\n' ? 1 : 0);
+            if (c == '\n')
+                return offset + i + 1;
+            afterCr = c == '\r';
+        }
+        offset += *got;
+    }
+    return bytes;
+}
+
+// About the share of maxLines that a part of bytes of a text of total bytes holds.
+std::size_t linesOfPart(std::size_t maxLines, std::size_t bytes, std::size_t total) {
+    return static_cast<std::size_t>(static_cast<double>(maxLines) * static_cast<double>(bytes) /
+                                    static_cast<double>(std::max<std::size_t>(total, 1))) +
+           64;
+}
+
+// Drops from the second half's entries (bits of its lines) those whose text the first
+// half has: the first line of a text in the file wins. Many are checked on two threads,
+// each on its own words of bits.
+template <bool Utf8>
+void dropEntriesOfFirstHalf(const LoadedBlockWriter<Utf8>& first,
+                            const LoadedBlockWriter<Utf8>& second,
+                            std::vector<std::uint64_t>& bits) {
+    // Lines are taken a few at a time: first each one's place in the table is fetched,
+    // then they are checked.
+    const auto check = [&](std::size_t beginWord, std::size_t endWord) {
+        constexpr std::size_t Batch = 32;
+        std::array<std::uint32_t, Batch> lines;
+        std::array<std::uint64_t, Batch> hashes;
+        std::size_t n = 0;
+        const auto checkBatch = [&] {
+            for (std::size_t i = 0; i < n; ++i) {
+                hashes[i] = hashBytes(second.icText(lines[i]));
+                first.prefetch(hashes[i]);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (first.has(second.icText(lines[i]), hashes[i]))
+                    bits[lines[i] / 64] &= ~(std::uint64_t{1} << (lines[i] % 64));
+            n = 0;
+        };
+        for (std::size_t w = beginWord; w < endWord; ++w)
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+                lines[n++] = static_cast<std::uint32_t>(w * 64 + std::countr_zero(word));
+                if (n == Batch)
+                    checkBatch();
+            }
+        checkBatch();
+    };
+    constexpr std::size_t TwoThreadsFrom = 1 << 15; // lines
+    if (second.lines() < TwoThreadsFrom) {
+        check(0, bits.size());
+        return;
+    }
+    const std::size_t middle = bits.size() / 2;
+    OnTwoThreads([&] { check(0, middle); }, [&] { check(middle, bits.size()); });
+}
+
+template <bool Utf8>
+std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes, std::size_t maxLines,
+                                    const ParseOptions& options) {
+    const unsigned cores = options.Cores ? options.Cores : std::thread::hardware_concurrency();
+    std::size_t split = bytes;
+    if (cores >= 2 && bytes >= options.TwoHalvesFrom && bytes > 0) {
+        const std::optional<std::size_t> start =
+            secondHalfStart(read, bytes, options.SplitNear.value_or(bytes / 2));
+        if (!start)
+            return std::nullopt;
+        split = *start;
+    }
+    const bool halves = split < bytes;
+
+    // Each thread reserves its own block and table: touching fresh memory is a large
+    // part of the work. A half that fails stops the other one.
+    LoadedBlockWriter<Utf8> first, second;
+    QString titel;
+    std::atomic<bool> failed = false;
+    std::vector<std::uint64_t> firstBits, secondBits;
+    const auto parseFirst = [&] {
+        try {
+            if (!first.reserve(split, maxLines,
+                               halves ? linesOfPart(maxLines, split, bytes) : maxLines) ||
+                !parseRange(read, 0, split, first, &titel, failed))
+                failed = true;
+            else
+                firstBits = first.entryBits();
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    };
+    const auto parseSecond = [&] {
+        try {
+            if (!failed && (!second.reserve(bytes - split, maxLines,
+                                            linesOfPart(maxLines, bytes - split, bytes)) ||
+                            !parseRange(read, split, bytes, second, nullptr, failed)))
+                failed = true;
+            else if (!failed)
+                secondBits = second.entryBits();
+            second.dropTable(); // only the first half's table is asked later
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    };
+    if (halves)
+        OnTwoThreads(parseFirst, parseSecond);
+    else
+        parseFirst();
+    if (failed)
+        return std::nullopt;
+    const std::uint32_t firstLines = first.lines();
+    const std::size_t lines = std::size_t{firstLines} + second.lines();
+    if (halves && lines + 1 > maxLines)
+        return std::nullopt; // more lines than the survey found: the file changed
+
+    if (halves)
+        dropEntriesOfFirstHalf(first, second, secondBits);
+    std::size_t entries = 0;
+    for (const auto* bits : {&firstBits, &secondBits})
+        for (const std::uint64_t word : *bits)
+            entries += static_cast<std::size_t>(std::popcount(word));
+    std::vector<LineId> fileOrder;
+    fileOrder.reserve(entries);
+    for (const auto& [bits, offset] : {std::pair{&firstBits, LineId{0}}, {&secondBits, firstLines}})
+        for (std::size_t w = 0; w < bits->size(); ++w)
+            for (std::uint64_t word = (*bits)[w]; word != 0; word &= word - 1)
+                fileOrder.push_back(offset + static_cast<LineId>(w * 64 + std::countr_zero(word)));
+
+    ParsedDataFile result;
+    result.Titel = std::move(titel);
+    result.Store = LineStore::empty();
+    std::vector<std::shared_ptr<TextBlock>> blocks;
+    for (auto block : {first.finish(0), second.finish(firstLines)})
+        if (block)
+            blocks.push_back(std::move(block));
+    if (blocks.empty())
+        return result;
+
+    result.Sorted = sortedEntries(fileOrder, LoadedTexts(blocks));
+    result.FileOrder = std::move(fileOrder);
+    // The sort's memory is gone before the bits take theirs; each block's on its own core.
+    if (blocks.size() == 2)
+        OnTwoThreads([&] { B::markCaseBytes(*blocks[0]); }, [&] { B::markCaseBytes(*blocks[1]); });
+    else
+        B::markCaseBytes(*blocks[0]);
+
+    auto store = std::make_shared<LineStore>();
+    B::setBlocks(*store, {blocks.begin(), blocks.end()}, static_cast<std::uint32_t>(lines));
+    result.Store = std::move(store);
+    return result;
 }
 
 } // namespace
 
 std::optional<ParsedDataFile> ParseDataFile(const ReadPiece& read, std::size_t bytes,
-                                            std::size_t maxLines, bool utf8) {
-    return utf8 ? parse<true>(read, bytes, maxLines) : parse<false>(read, bytes, maxLines);
+                                            std::size_t maxLines, bool utf8,
+                                            const ParseOptions& options) {
+    return utf8 ? parse<true>(read, bytes, maxLines, options)
+                : parse<false>(read, bytes, maxLines, options);
 }
 
-std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8) {
+std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8,
+                                                const ParseOptions& options) {
     TTextSurvey survey;
     survey.Add(text);
     survey.Finish();
@@ -760,7 +1015,7 @@ std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8
         std::memcpy(to, text.data() + offset, n);
         return n;
     };
-    return ParseDataFile(read, text.size(), survey.Lines(), utf8);
+    return ParseDataFile(read, text.size(), survey.Lines(), utf8, options);
 }
 
 } // namespace Kelvaro

@@ -129,7 +129,8 @@ private:
     const TextBlock& blockOf(SlotId slot, std::uint32_t* local) const;
     std::optional<LineId> lineOfChangedSlot(SlotId slot) const;
 
-    std::vector<std::shared_ptr<const TextBlock>> FBlocks; // [0] holds the loaded lines
+    // The loaded lines are in the first one or two (a big file read in two halves).
+    std::vector<std::shared_ptr<const TextBlock>> FBlocks;
     std::uint32_t FLoadedCount = 0;
     std::uint32_t FNextId = 0;
     std::vector<LineId> FAppended;                         // ascending
@@ -147,9 +148,22 @@ struct ParsedDataFile {
 };
 
 // Reads a data file's bytes: puts up to n bytes from offset on at to and says how many
-// (0 at the end), or nullopt when reading failed.
+// (0 at the end), or nullopt when reading failed. A big file is read by two threads at
+// once, each in its own part of the file.
 using ReadPiece =
     std::function<std::optional<std::size_t>(std::size_t offset, char* to, std::size_t n)>;
+
+// How a file's text is parsed: a big one in two halves, each on its own core.
+struct ParseOptions {
+    // Smaller texts take one thread: below about 4 MiB a second one costs more than it
+    // saves (a fresh thread's core has none of the texts in its caches).
+    std::size_t TwoHalvesFrom = std::size_t{8} << 20;
+    // Cores to count on; 0: as many as the machine has. One core parses in one piece.
+    unsigned Cores = 0;
+    // The second half begins with the first line that starts after this byte; nullopt:
+    // after the middle byte.
+    std::optional<std::size_t> SplitNear;
+};
 
 // Splits a file's text into title and lines, trims them, finds the entries and sorts
 // them, reading the bytes in pieces so that the whole file is never held beside its
@@ -158,9 +172,11 @@ using ReadPiece =
 // memory could not be had, reading failed, or the bytes no longer match the survey (more
 // lines, UTF-8 no longer valid: the file changed while it was read).
 std::optional<ParsedDataFile> ParseDataFile(const ReadPiece& read, std::size_t bytes,
-                                            std::size_t maxLines, bool utf8);
+                                            std::size_t maxLines, bool utf8,
+                                            const ParseOptions& options = {});
 // The same for a text held whole.
-std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8);
+std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8,
+                                                const ParseOptions& options = {});
 
 // Ordinal comparison of two UTF-8 texts by their UTF-16 code units, as the entries are
 // sorted (a character beyond U+FFFF sorts before one from U+E000 to U+FFFF).

@@ -1,6 +1,7 @@
 #include "data/DatendateiC.h"
 #include "data/SettingsC.h"
 #include "data/SortUtilsC.h"
+#include "data/TextCodec.h"
 #include "support/QtPrinters.h"
 #include "support/RandomText.h"
 #include "support/TempDir.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 using namespace Kelvaro;
 
@@ -501,18 +503,180 @@ TEST(Datendatei, FileThatChangesBetweenItsTwoReadsIsNotLoaded) {
         std::size_t maxLines;
         bool utf8;
     };
-    for (const Case& c : {Case{grown, 3, false}, Case{broken, 3, true}}) {
+    // Read in one piece and in two halves on two threads: there each half alone fits the
+    // lines found, only both together do not.
+    ParseOptions halves;
+    halves.TwoHalvesFrom = 0;
+    halves.Cores = 2;
+    for (const ParseOptions& options : {ParseOptions{}, halves}) {
+        for (const Case& c : {Case{grown, 3, false}, Case{broken, 3, true}}) {
+            const ReadPiece read = [&](std::size_t offset, char* to,
+                                       std::size_t n) -> std::optional<std::size_t> {
+                n = std::min(n, c.text.size() - offset);
+                std::memcpy(to, c.text.data() + offset, n);
+                return n;
+            };
+            EXPECT_FALSE(ParseDataFile(read, c.text.size(), c.maxLines, c.utf8, options)) << c.text;
+        }
+        // A read that fails ends the load too, in either half.
+        for (const std::size_t failFrom : {0, 6}) {
+            const ReadPiece failing = [&](std::size_t offset, char* to,
+                                          std::size_t n) -> std::optional<std::size_t> {
+                if (offset >= failFrom)
+                    return std::nullopt;
+                n = std::min(n, failFrom - offset);
+                std::memcpy(to, grown.data() + offset, n);
+                return n;
+            };
+            EXPECT_FALSE(ParseDataFile(failing, grown.size(), 5, false, options)) << failFrom;
+        }
+    }
+}
+
+namespace {
+
+// A random data file's text that lets two halves disagree where they can: a pool of
+// words, each line one in random letter case (duplicates within and across the halves),
+// with letters whose lower case is longer (UTF-8) or lies in 0x80..0x9F (Windows-1252);
+// blank and empty lines, blanks around texts, all three line breaks mixed, now and then
+// a line far longer than the rest, and sometimes no break at the end.
+std::string randomDataText(QRandomGenerator& rng, bool utf8, int lines, int words = 12) {
+    static const char16_t both[] = u"aBz\u00C4\u00E4\u00DF\u00C9 1\u0160\u0153\u0178\u20AC\u017E";
+    static const char16_t utf8Only[] = u"\u0130\u1E9E\u03A3\uFF21";
+    const auto encoded = [utf8](const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        std::string out;
+        if (utf8)
+            out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        else
+            AppendWindows1252(std::string_view(bytes.constData(), bytes.size()), out);
+        return out;
+    };
+    std::vector<QString> pool;
+    for (int i = 0; i < words; ++i) {
+        QString word;
+        for (int n = rng.bounded(1, 7); n > 0; --n) {
+            if (utf8 && rng.bounded(5) == 0)
+                word += rng.bounded(5) == 0 ? QStringLiteral("\U0001F600")
+                                            : QChar(utf8Only[rng.bounded(4)]);
+            else
+                word += QChar(both[rng.bounded(14)]);
+        }
+        pool.push_back(word + QString::number(i));
+    }
+    static const char* const breaks[] = {"\r\n", "\n", "\r"};
+    std::string text = encoded(QStringLiteral("T\u00EDtel"));
+    for (int i = 0; i < lines; ++i) {
+        text += breaks[rng.bounded(3)];
+        switch (rng.bounded(12)) {
+        case 0:
+            break; // an empty line
+        case 1:
+            text += " \t ";
+            break;
+        case 2:
+            if (rng.bounded(static_cast<quint32>(lines)) < 2) { // two in a file, about
+                text += encoded(QString(rng.bounded(200, 2000), QChar(u'\u00E9')));
+                break;
+            }
+            [[fallthrough]];
+        default: {
+            QString word = pool[rng.bounded(static_cast<quint32>(pool.size()))];
+            for (QChar& c : word)
+                if (!c.isSurrogate() && rng.bounded(2) == 0)
+                    c = c.isUpper() ? c.toLower() : c.toUpper();
+            text += encoded(rng.bounded(3) == 0 ? " " + word + "\t" : word);
+        }
+        }
+    }
+    if (rng.bounded(2) == 0)
+        text += breaks[rng.bounded(3)];
+    return text;
+}
+
+// Everything a parse gives, line by line.
+void expectSameParse(const ParsedDataFile& a, const ParsedDataFile& b) {
+    ASSERT_EQ(a.Titel, b.Titel);
+    ASSERT_EQ(a.Store->lineCount(), b.Store->lineCount());
+    for (LineId line = 0; line < a.Store->lineCount(); ++line) {
+        ASSERT_EQ(a.Store->entryCs(line), b.Store->entryCs(line)) << "line " << line;
+        ASSERT_EQ(a.Store->entryIc(line), b.Store->entryIc(line)) << "line " << line;
+        ASSERT_EQ(a.Store->lineText(line), b.Store->lineText(line)) << "line " << line;
+    }
+    ASSERT_EQ(a.FileOrder, b.FileOrder);
+    ASSERT_EQ(a.Sorted, b.Sorted);
+}
+
+} // namespace
+
+TEST(Datendatei, TwoHalvesOnTwoThreadsGiveWhatOneThreadGives) {
+    ParseOptions oneThread;
+    oneThread.TwoHalvesFrom = std::numeric_limits<std::size_t>::max();
+    ParseOptions halves;
+    halves.TwoHalvesFrom = 0;
+    halves.Cores = 2;
+    int split = 0, parsed = 0;
+    // The second half starts near every byte of small texts and near a few bytes of a
+    // big one, which parts its entries and sorts them on two threads too; some texts are
+    // read in short pieces, which end inside CR LF and inside characters.
+    const auto compare = [&](const std::string& text, bool utf8, std::size_t splits, quint32 seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << text.size() << " bytes");
+        const std::optional<ParsedDataFile> whole = ParseDataFileText(text, utf8, oneThread);
+        ASSERT_TRUE(whole);
+        TTextSurvey survey;
+        survey.Add(text);
+        survey.Finish();
+        const bool shortReads = seed % 3 == 0;
         const ReadPiece read = [&](std::size_t offset, char* to,
                                    std::size_t n) -> std::optional<std::size_t> {
-            n = std::min(n, c.text.size() - offset);
-            std::memcpy(to, c.text.data() + offset, n);
+            n = std::min(n, text.size() - std::min(offset, text.size()));
+            if (shortReads)
+                n = std::min(n, 1 + offset * 7919 % 13);
+            std::memcpy(to, text.data() + offset, n);
             return n;
         };
-        EXPECT_FALSE(ParseDataFile(read, c.text.size(), c.maxLines, c.utf8)) << c.text;
-    }
-    // A read that fails ends the load too.
-    const ReadPiece failing = [](std::size_t, char*, std::size_t) -> std::optional<std::size_t> {
-        return std::nullopt;
+        QRandomGenerator rng(seed);
+        for (std::size_t i = 0; i <= splits; ++i) {
+            halves.SplitNear =
+                splits >= text.size() ? i : rng.bounded(static_cast<quint32>(text.size() + 1));
+            const std::optional<ParsedDataFile> p =
+                ParseDataFile(read, text.size(), survey.Lines(), utf8, halves);
+            ASSERT_TRUE(p) << "split near " << *halves.SplitNear;
+            SCOPED_TRACE(testing::Message() << "split near " << *halves.SplitNear);
+            expectSameParse(*whole, *p);
+            if (HasFatalFailure())
+                return;
+            ++parsed;
+            split += p->Store->blocks().size() == 2;
+        }
     };
-    EXPECT_FALSE(ParseDataFile(failing, 10, 3, false));
+    QRandomGenerator rng(4711);
+    for (int round = 0; round < 150; ++round) {
+        const quint32 seed = rng.generate();
+        QRandomGenerator text(seed);
+        const bool utf8 = round % 2 == 1;
+        const std::string t = randomDataText(text, utf8, static_cast<int>(text.bounded(0, 25)));
+        compare(t, utf8, t.size() < 150 ? t.size() : 30, seed);
+        if (HasFatalFailure())
+            return;
+    }
+    // Fixed cases: only a title, tiny files, a break at the middle byte.
+    for (const char* t :
+         {"", "T", "T\r\n", "T\r", "T\na", "T\r\na\r\nA", "T\r\n\r\n\r\n", "T\n\xC4\n\xE4"})
+        for (bool utf8 : {false, true})
+            if (!utf8 || QString::fromUtf8(t).toUtf8() == t)
+                compare(t, utf8, std::strlen(t), 1);
+    // Big texts part their entries and sort them on two threads too. Long lines first and
+    // short ones after them give a half more lines than its share of the bytes promises:
+    // its duplicate table, made for the lines promised, has to grow.
+    for (bool utf8 : {false, true}) {
+        QRandomGenerator big(utf8 ? 8 : 9);
+        compare(randomDataText(big, utf8, 120000, 150000), utf8, 2, utf8 ? 8 : 9);
+        std::string t = "T";
+        for (int i = 0; i < 10; ++i)
+            t += "\r\n" + std::string(200000, static_cast<char>('a' + i));
+        compare(t + "\r\n" + randomDataText(big, utf8, 4000, 3000), utf8, 2, utf8 ? 10 : 11);
+    }
+    // Most splits gave two halves with lines in each: the comparison was about them.
+    EXPECT_GT(split, parsed / 2);
 }
