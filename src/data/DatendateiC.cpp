@@ -3,9 +3,11 @@
 #include "data/BigBuffer.h"
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
+#include "data/TwoThreads.h"
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 namespace Kelvaro {
 namespace {
@@ -28,14 +30,16 @@ std::string lowerUtf8(const QString& s) {
 // without one, all its bytes decide, so a plain file is surveyed first.
 constexpr std::size_t SurveyPieceBytes = 2u << 20;
 
-std::optional<TTextSurvey> surveyFile(const DurableFile::TPieceReader& file, std::size_t from) {
+// The bytes [from, to) of the file, surveyed but not finished.
+std::optional<TTextSurvey> surveyBytes(const DurableFile::TPieceReader& file, std::size_t from,
+                                       std::size_t to) {
     TTextSurvey survey;
-    BigBuffer buffer(SurveyPieceBytes, BigBuffer::Pages::Huge);
+    BigBuffer buffer(std::min(SurveyPieceBytes, to - from), BigBuffer::Pages::Huge);
     if (!buffer.valid())
         return std::nullopt;
-    for (std::size_t offset = from; offset < file.size();) {
+    for (std::size_t offset = from; offset < to;) {
         const std::optional<std::size_t> got =
-            file.readAt(offset, buffer.data(), std::min(buffer.capacity(), file.size() - offset));
+            file.readAt(offset, buffer.data(), std::min(buffer.capacity(), to - offset));
         if (!got)
             return std::nullopt;
         if (*got == 0)
@@ -43,7 +47,34 @@ std::optional<TTextSurvey> surveyFile(const DurableFile::TPieceReader& file, std
         survey.Add(std::string_view(buffer.data(), *got));
         offset += *got;
     }
-    survey.Finish();
+    return survey;
+}
+
+// A big file is surveyed in two halves, each on its own core; the second begins with the
+// first character that starts at or after the middle.
+std::optional<TTextSurvey> surveyFile(const DurableFile::TPieceReader& file, std::size_t from) {
+    const std::size_t to = std::max(from, file.size());
+    std::optional<TTextSurvey> survey, second;
+    if (to - from >= ParseOptions().TwoHalvesFrom && std::thread::hardware_concurrency() >= 2) {
+        std::size_t middle = from + (to - from) / 2;
+        unsigned char next[3] = {};
+        const std::optional<std::size_t> got =
+            file.readAt(middle, reinterpret_cast<char*>(next), sizeof next);
+        if (!got)
+            return std::nullopt;
+        for (std::size_t i = 0; i < *got && (next[i] & 0xC0) == 0x80; ++i)
+            ++middle; // a UTF-8 continuation byte
+        OnTwoThreads([&] { survey = surveyBytes(file, from, middle); },
+                     [&] { second = surveyBytes(file, middle, to); });
+        if (!survey || !second)
+            return std::nullopt;
+        survey->Join(*second);
+    } else {
+        survey = surveyBytes(file, from, to);
+        if (!survey)
+            return std::nullopt;
+    }
+    survey->Finish();
     return survey;
 }
 

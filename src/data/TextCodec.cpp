@@ -106,6 +106,9 @@ std::size_t sequenceLength(unsigned char c) {
 void TTextSurvey::Add(std::string_view piece) {
     if (piece.empty())
         return;
+    if (FEmpty)
+        FStartsWithLf = piece.front() == '\n';
+    FEmpty = false;
     FNul = FNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
     // Line breaks: every LF, and every CR that is not followed by an LF.
     if (FPendingCr && piece.front() != '\n')
@@ -149,6 +152,26 @@ void TTextSurvey::Add(std::string_view piece) {
     FValid = IsValidUtf8(piece.substr(0, whole), &nonAscii);
     FNonAscii = FNonAscii || nonAscii;
     FCarry.assign(piece.substr(whole));
+}
+
+void TTextSurvey::Join(const TTextSurvey& next) {
+    if (next.FEmpty)
+        return;
+    FNul = FNul || next.FNul;
+    // Both count their first line; a CR at the end of these bytes breaks a line unless an
+    // LF follows it.
+    FLines += next.FLines - 1;
+    if (FPendingCr && !next.FStartsWithLf)
+        ++FLines;
+    FPendingCr = next.FPendingCr;
+    // A sequence cut by the end of these bytes is never completed: the next ones begin
+    // with a character of their own.
+    FValid = FValid && FCarry.empty() && next.FValid;
+    FNonAscii = FNonAscii || next.FNonAscii;
+    FCarry = next.FCarry;
+    if (FEmpty)
+        FStartsWithLf = next.FStartsWithLf;
+    FEmpty = false;
 }
 
 void TTextSurvey::Finish() {

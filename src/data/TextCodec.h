@@ -38,6 +38,10 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
 class TTextSurvey {
 public:
     void Add(std::string_view piece);
+    // Takes in the survey of the bytes that follow, made on its own (by another thread
+    // meanwhile). They must begin with a character's first byte, not inside a UTF-8
+    // sequence. Finish() follows as after the last piece.
+    void Join(const TTextSurvey& next);
     void Finish(); // after the last piece
     bool ValidUtf8() const { return FValid; }
     bool NonAscii() const { return FNonAscii; }
@@ -46,6 +50,7 @@ public:
 
 private:
     bool FValid = true, FNonAscii = false, FNul = false, FPendingCr = false;
+    bool FEmpty = true, FStartsWithLf = false;
     std::size_t FLines = 1;
     std::string FCarry; // the start of a UTF-8 sequence cut by the end of a piece
 };

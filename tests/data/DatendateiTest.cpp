@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 using namespace Kelvaro;
 
@@ -679,4 +680,54 @@ TEST(Datendatei, TwoHalvesOnTwoThreadsGiveWhatOneThreadGives) {
     }
     // Most splits gave two halves with lines in each: the comparison was about them.
     EXPECT_GT(split, parsed / 2);
+}
+
+TEST(Datendatei, BigFileLoadsOnTwoCoresAsOnOne) {
+    // Big enough to be surveyed and parsed in two halves. Its lines are mostly characters
+    // of three UTF-8 bytes: with titles of one, three and five letters, the middle byte
+    // falls on each byte of one in turn. Entries recur in the other letter case across the
+    // halves.
+    ParseOptions oneThread;
+    oneThread.TwoHalvesFrom = std::numeric_limits<std::size_t>::max();
+    const auto bodyOf = [](bool utf8) {
+        const std::string euros =
+            utf8 ? "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" : "\x80\x80\x80\x80";
+        std::string body;
+        for (int i = 0; body.size() < ParseOptions().TwoHalvesFrom + 4096; ++i)
+            body += (i % 2 ? "\r\nEintrag " : "\r\neintrag ") + std::to_string(i % 40000) + euros +
+                    euros + euros;
+        return body;
+    };
+    struct Case {
+        std::string text;
+        bool utf8;
+    };
+    std::vector<Case> cases;
+    for (const std::string titel : {"T", "Txy", "Txyzw"})
+        cases.push_back({titel + bodyOf(true), true});
+    cases.push_back({"T" + bodyOf(false), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, c.text.find('\r')) + (c.utf8 ? ", UTF-8" : ", Windows-1252"));
+        const std::optional<ParsedDataFile> whole = ParseDataFileText(c.text, c.utf8, oneThread);
+        ASSERT_TRUE(whole);
+        Loaded l(QByteArray::fromStdString(c.text));
+        if (std::thread::hardware_concurrency() >= 2) {
+            EXPECT_EQ(l.d.GetList(false).store().blocks().size(), 2u);
+        }
+        ASSERT_EQ(l.d.Titel(), whole->Titel);
+        ASSERT_EQ(l.d.LineCount(), static_cast<int>(whole->Store->lineCount()));
+        for (int i = 0; i < l.d.LineCount(); ++i) {
+            const std::string_view line = whole->Store->lineText(static_cast<LineId>(i));
+            ASSERT_EQ(l.d.Line(i).toStdString(), line) << i;
+        }
+        for (bool sorted : {false, true}) {
+            const std::vector<LineId>& entries = sorted ? whole->Sorted : whole->FileOrder;
+            const TDatensatzDynArray list = l.d.GetList(sorted);
+            ASSERT_EQ(list.size(), static_cast<int>(entries.size()));
+            for (int i = 0; i < list.size(); ++i)
+                ASSERT_EQ(list[i].TextCaseSensitive.toStdString(),
+                          whole->Store->entryCs(entries[static_cast<std::size_t>(i)]))
+                    << i;
+        }
+    }
 }

@@ -183,7 +183,7 @@ TEST(FastFind, ChangedBytesAreMarkedWhereCharactersStandAlike) {
     EXPECT_FALSE(MarkChangedBytes("ab", "abc", &none)) << "texts of other lengths";
 }
 
-TEST(TextSurvey, PiecesOfAnySizeGiveTheAnswerOfTheWhole) {
+TEST(TextSurvey, PiecesOfAnySizeAndJoinedPartsGiveTheAnswerOfTheWhole) {
     // Cut anywhere: inside a UTF-8 sequence, between CR and LF, after a lone CR.
     const QByteArray cases[] = {
         "",
@@ -214,6 +214,25 @@ TEST(TextSurvey, PiecesOfAnySizeGiveTheAnswerOfTheWhole) {
             survey.Finish();
             const std::string what =
                 bytes.toHex(' ').toStdString() + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(survey.ValidUtf8(), valid) << what;
+            if (valid) {
+                EXPECT_EQ(survey.NonAscii(), nonAscii) << what;
+            }
+            EXPECT_EQ(survey.HasNul(), bytes.contains('\0')) << what;
+            EXPECT_EQ(survey.Lines(), lines) << what;
+        }
+        // Two parts surveyed on their own and joined, the second from any character on.
+        for (std::size_t at = 0; at <= all.size(); ++at) {
+            if (at < all.size() && (static_cast<unsigned char>(all[at]) & 0xC0) == 0x80)
+                continue;
+            TTextSurvey survey, next;
+            for (std::size_t i = 0; i < at; ++i)
+                survey.Add(all.substr(i, 1));
+            next.Add(all.substr(at));
+            survey.Join(next);
+            survey.Finish();
+            const std::string what =
+                bytes.toHex(' ').toStdString() + " joined at " + std::to_string(at);
             EXPECT_EQ(survey.ValidUtf8(), valid) << what;
             if (valid) {
                 EXPECT_EQ(survey.NonAscii(), nonAscii) << what;
