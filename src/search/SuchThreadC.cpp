@@ -585,11 +585,21 @@ private:
     Counts FFront, FBack;
 };
 
+// The words of a bit set over the lines of AList.
+std::size_t bitSetWords(const TDatensatzDynArray& AList) {
+    return (AList.store().idLimit() + 63) / 64;
+}
+
+// The words of the bit sets of a search on at most AThreads threads: two per thread.
+std::size_t bitMemoryWords(std::size_t ASetWords, int AThreads) {
+    return ASetWords * 2 * static_cast<std::size_t>(std::max(1, AThreads));
+}
+
 } // namespace
 
 void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase,
-               TSearchSplit split) {
+               TSearchSplit split, BigArray<std::uint64_t> bitMemory) {
     caseSensitive = TIndexList();
     ignoreCase = TIndexList();
     if (ASuchString.FList.empty()) {
@@ -630,12 +640,14 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     // A helper costs a thread start; it pays only when there are pieces to share.
     const int threads = static_cast<int>(std::clamp<std::size_t>(
         job.pieceCount(), 1, static_cast<std::size_t>(std::max(1, split.threads))));
-    const std::size_t setWords = (store.idLimit() + 63) / 64;
-    BigArray<std::uint64_t> bits(setWords * 2 * static_cast<std::size_t>(threads),
-                                 BigBuffer::Pages::Fitting);
+    const std::size_t setWords = bitSetWords(AList);
+    const std::size_t bitWords = bitMemoryWords(setWords, threads);
+    BigArray<std::uint64_t> bits =
+        bitMemory.size() >= bitWords ? std::move(bitMemory)
+                                     : BigArray<std::uint64_t>(bitWords, BigBuffer::Pages::Fitting);
     if (!bits.valid())
         throw std::bad_alloc();
-    std::fill_n(bits.data(), bits.size(), std::uint64_t{0});
+    std::fill_n(bits.data(), bitWords, std::uint64_t{0});
     std::vector<ThreadHits> hits;
     for (int t = 0; t < threads; ++t)
         hits.push_back({LineBits(bits.data() + setWords * (2 * t), setWords),
@@ -719,6 +731,12 @@ TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
                          TSearchSplit ASplit, bool AStopped)
     : FDsList(std::move(ADsList)), FSplit(ASplit), FTerminated(AStopped) {
     FSuchString.SetData(ASuchString);
+    // The bit sets' memory comes from the heap of the thread that starts the searches,
+    // where the last search gave it back: a new search thread may get a share of the
+    // heap that never had it, and fresh memory costs a fault per page.
+    if (!FSuchString.FList.empty() && !FDsList.empty())
+        FBitMemory = BigArray<std::uint64_t>(bitMemoryWords(bitSetWords(FDsList), FSplit.threads),
+                                             BigBuffer::Pages::Fitting);
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -740,7 +758,8 @@ void TSuchThread::WaitFor() {
 
 void TSuchThread::Execute() {
     try {
-        RunSearch(FDsList, FSuchString, FTerminated, FIndexList[0], FIndexList[1], FSplit);
+        RunSearch(FDsList, FSuchString, FTerminated, FIndexList[0], FIndexList[1], FSplit,
+                  std::move(FBitMemory));
     } catch (const std::bad_alloc&) {
         // Out of memory: the search ends with empty lists rather than taking the
         // program down with it.

@@ -113,6 +113,7 @@ private:
     TDatensatzDynArray FDsList;
     TSuchString FSuchString;
     TSearchSplit FSplit;
+    BigArray<std::uint64_t> FBitMemory;
     TIndexList FIndexList[2];
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
@@ -121,9 +122,11 @@ private:
 
 // The search itself, for one array and one parsed text; used by the thread and by
 // tools that search without a thread of their own. stop is polled while scanning (by
-// every thread of the split); a stopped search returns empty lists.
+// every thread of the split); a stopped search returns empty lists. bitMemory, when big
+// enough, holds the search's bit sets; else they get memory of their own.
 void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase,
-               TSearchSplit split = TSearchSplit::ForThisMachine());
+               TSearchSplit split = TSearchSplit::ForThisMachine(),
+               BigArray<std::uint64_t> bitMemory = {});
 
 } // namespace Kelvaro
