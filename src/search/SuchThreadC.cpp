@@ -364,7 +364,8 @@ private:
 
     // Scans the piece's texts (as typed, or lower case) for the driving word and calls
     // onHit once per slot that holds it and is still a line's text, with the place of the
-    // first hit in the block's text. False when stopped.
+    // first hit in the block's text and the places found after it. caseBits, when given,
+    // are fetched ahead for the hits. False when stopped.
     template <typename OnHit>
     bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit,
               const std::uint64_t* caseBits = nullptr) const {
