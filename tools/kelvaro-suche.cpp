@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
 
     const TDatensatzDynArray list = d.GetList(!dateireihenfolge);
     const QString text = suchworte.join(u' ').trimmed();
-    // Every run is a whole search as the program makes one: a new search thread that
-    // starts at once, waited for to its end.
     // As the program does once a file is loaded, before the user types.
     TSuchThread::Prepare(list);
+    // Every run is a whole search as the program makes one: a new search thread that
+    // starts at once, waited for to its end.
     std::vector<double> searchMs;
     TIndexList hits;
     for (int run = 0; run < wiederholen; ++run) {
