@@ -207,19 +207,22 @@ TEST(TextSurvey, PiecesOfAnySizeAndJoinedPartsGiveTheAnswerOfTheWhole) {
             if (bytes[i] == '\n' ||
                 (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
                 ++lines;
-        for (std::size_t piece = 1; piece <= std::max<std::size_t>(all.size(), 1); ++piece) {
-            TTextSurvey survey;
-            for (std::size_t at = 0; at < all.size(); at += piece)
-                survey.Add(all.substr(at, piece));
-            survey.Finish();
-            const std::string what =
-                bytes.toHex(' ').toStdString() + " in pieces of " + std::to_string(piece);
+        // A survey made some other way gives the answer of the whole.
+        const auto expectAsWhole = [&](const TTextSurvey& survey, const std::string& how) {
+            const std::string what = bytes.toHex(' ').toStdString() + how;
             EXPECT_EQ(survey.ValidUtf8(), valid) << what;
             if (valid) {
                 EXPECT_EQ(survey.NonAscii(), nonAscii) << what;
             }
             EXPECT_EQ(survey.HasNul(), bytes.contains('\0')) << what;
             EXPECT_EQ(survey.Lines(), lines) << what;
+        };
+        for (std::size_t piece = 1; piece <= std::max<std::size_t>(all.size(), 1); ++piece) {
+            TTextSurvey survey;
+            for (std::size_t at = 0; at < all.size(); at += piece)
+                survey.Add(all.substr(at, piece));
+            survey.Finish();
+            expectAsWhole(survey, " in pieces of " + std::to_string(piece));
         }
         // Two parts surveyed on their own and joined, the second from any character on.
         for (std::size_t at = 0; at <= all.size(); ++at) {
@@ -231,14 +234,7 @@ TEST(TextSurvey, PiecesOfAnySizeAndJoinedPartsGiveTheAnswerOfTheWhole) {
             next.Add(all.substr(at));
             survey.Join(next);
             survey.Finish();
-            const std::string what =
-                bytes.toHex(' ').toStdString() + " joined at " + std::to_string(at);
-            EXPECT_EQ(survey.ValidUtf8(), valid) << what;
-            if (valid) {
-                EXPECT_EQ(survey.NonAscii(), nonAscii) << what;
-            }
-            EXPECT_EQ(survey.HasNul(), bytes.contains('\0')) << what;
-            EXPECT_EQ(survey.Lines(), lines) << what;
+            expectAsWhole(survey, " joined at " + std::to_string(at));
         }
     }
 }
