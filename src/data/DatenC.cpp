@@ -1,5 +1,6 @@
 #include "data/DatenC.h"
 
+#include "data/DurableFile.h"
 #include "data/FolderListing.h"
 #include "data/NotizenC.h"
 
@@ -54,6 +55,13 @@ std::unique_ptr<TDatendatei> TDaten::loadOne(const QString& path) {
     return d;
 }
 
+void TDaten::removeLeftoverSaves() const {
+    // A save cut short by a crash leaves its hidden temporary file behind for ever. None
+    // of ours is running now: one program at a time, and a save ends before it returns.
+    for (const QString& name : ListTemporaryFiles(FPath))
+        DurableFile::RemoveFile(FPath + name);
+}
+
 bool TDaten::LoadFiles(const QString& APath) {
     FPath = APath;
     if (!FPath.isEmpty() && !FPath.endsWith(u'/'))
@@ -66,6 +74,7 @@ bool TDaten::LoadFiles(const QString& APath) {
         return false;
     }
     Clear();
+    removeLeftoverSaves();
     if (names.isEmpty())
         return false;
     for (const QString& name : names) {

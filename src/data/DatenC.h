@@ -67,6 +67,7 @@ private:
     // File names of the folder's data files, in listing order; false when the folder
     // cannot be listed.
     bool listDataFiles(QStringList& names) const;
+    void removeLeftoverSaves() const;
 
     std::vector<std::unique_ptr<TDatendatei>> FList;
     std::unique_ptr<TDatendatei> FPlaceholder;

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <climits>
 #include <thread>
 #include <utility>
@@ -96,8 +97,7 @@ public:
         const QString folder = folderOf(target);
         const QString name = target.mid(folder.size());
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
-            FPath = folder + u'.' + name + QStringLiteral(".tmp-") +
-                    QString::number(QRandomGenerator::global()->generate(), 16);
+            FPath = folder + TemporaryFileName(name, QRandomGenerator::global()->generate());
             FFd = TFileDescriptor(::open(NativePath(FPath).constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (!FFd.ok() && errno != EEXIST)
@@ -208,6 +208,28 @@ std::int64_t ModificationTime(const QString& path) {
     if (path.isEmpty() || ::stat(NativePath(path).constData(), &st) != 0)
         return 0;
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+QString TemporaryFileName(const QString& AName, std::uint32_t ATag) {
+    return u'.' + AName + QStringLiteral(".tmp-") + QString::number(ATag, 16);
+}
+
+bool IsTemporaryFileName(const QString& AFileName) {
+    static const QLatin1String marker(".tmp-");
+    const qsizetype at = AFileName.lastIndexOf(marker);
+    if (!AFileName.startsWith(u'.') || at < 0)
+        return false;
+    const QStringView tag = QStringView(AFileName).mid(at + marker.size());
+    const QStringView name = QStringView(AFileName).mid(1, at - 1);
+    const auto lowerHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    };
+    return !tag.isEmpty() && tag.size() <= 8 && std::all_of(tag.begin(), tag.end(), lowerHex) &&
+           name.size() > 4 && name.right(4).compare(u".txt", Qt::CaseInsensitive) == 0;
+}
+
+bool RemoveFile(const QString& path) {
+    return ::unlink(NativePath(path).constData()) == 0 || errno == ENOENT;
 }
 
 QString ChangeExtension(const QString& path, const QString& extension) {

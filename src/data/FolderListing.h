@@ -13,4 +13,8 @@ namespace Kelvaro {
 // nothing.
 bool ListTextFiles(const QString& AFolder, QStringList& ANames);
 
+// The names of the regular files (not links) directly in AFolder that bear the name of a
+// save's temporary file (DurableFile::IsTemporaryFileName).
+QStringList ListTemporaryFiles(const QString& AFolder);
+
 } // namespace Kelvaro

@@ -3,6 +3,8 @@
 #include "data/DatenC.h"
 #include "data/DurableFile.h"
 
+#include <memory>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,23 @@ bool endsWithTxt(const QString& name) {
     return name.size() >= 4 && SameFileName(QStringView(name).right(4), u".txt");
 }
 
+// Hands every name in AFolder (but "." and "..") with its full native path to AVisit; a
+// folder that cannot be opened has none.
+template <typename Visit> void forEachName(const QString& AFolder, Visit AVisit) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        ::opendir(DurableFile::NativePath(AFolder).constData()), &::closedir);
+    if (!dir)
+        return;
+    const QString prefix = AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        const QString name = DurableFile::PathFromNative(bytes);
+        AVisit(name, DurableFile::NativePath(prefix + name));
+    }
+}
+
 } // namespace
 
 bool ListTextFiles(const QString& AFolder, QStringList& ANames) {
@@ -21,27 +40,32 @@ bool ListTextFiles(const QString& AFolder, QStringList& ANames) {
     if (AFolder.isEmpty())
         return false;
     struct stat st {};
-    const QByteArray folder = DurableFile::NativePath(AFolder);
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(DurableFile::NativePath(AFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return true;
-    const QString prefix = AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = DurableFile::PathFromNative(QByteArray(entry->d_name));
+    forEachName(AFolder, [&](const QString& name, const QByteArray& full) {
         if (!endsWithTxt(name))
-            continue;
+            return;
         // Only what lies directly in the folder; a folder named "x.txt" is no data file.
         // An entry that vanishes before it is loaded is still listed: loading it then
         // reports it as missing.
-        const QByteArray full = DurableFile::NativePath(prefix + name);
         if (::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode)
                                                : ::lstat(full.constData(), &st) == 0)
             ANames.append(name);
-    }
-    ::closedir(dir);
+    });
     return true;
+}
+
+QStringList ListTemporaryFiles(const QString& AFolder) {
+    QStringList names;
+    if (AFolder.isEmpty())
+        return names;
+    forEachName(AFolder, [&](const QString& name, const QByteArray& full) {
+        struct stat st {};
+        if (DurableFile::IsTemporaryFileName(name) && ::lstat(full.constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            names.append(name);
+    });
+    return names;
 }
 
 } // namespace Kelvaro

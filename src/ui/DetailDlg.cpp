@@ -4,6 +4,7 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "data/DatenHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/MessageBoxes.h"
 
@@ -109,8 +110,7 @@ TDetailDlg::TDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption, con
     Button1->setDefault(true);
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button1->setAutoDefault(false);
+    EnterPressesFocusedButton(*this);
     setTabOrder(LE_Text, Button1);
     setTabOrder(Button1, Button2);
 

@@ -5,6 +5,7 @@
 #include "data/DatendateiC.h"
 #include "data/NotizenC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/EditorText.h"
 #include "ui/FindDlg.h"
@@ -169,9 +170,8 @@ void TEditorDlg::CreateControls() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
     Button1->setDefault(true);
+    EnterPressesFocusedButton(*this);
     setTabOrder(LE_Titel, Re1);
     setTabOrder(Re1, Button1);
     setTabOrder(Button1, Button2);

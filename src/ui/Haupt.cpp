@@ -624,6 +624,10 @@ bool TForm1_LF::LoadIni() {
     const TDataFolderPlaces places = Places();
     if (!LoadIniFile(IniFilePath(FSettings), FSettings, window, places))
         return false;
+    // The work area is the normal size of a maximised window as well: with no window
+    // manager nobody maximises it, and it comes up at the size it had before.
+    if (!isVisible() && windowState() == Qt::WindowNoState)
+        FPlacement->FitToWorkArea();
     setWindowState(window.WindowState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
     QFont font(window.FontName);
     font.setPointSize(window.FontSize > 0 ? window.FontSize : 12);

@@ -2,6 +2,7 @@
 
 #include "app/ZqUtils.h"
 #include "app/gui/ZqUtilsGui.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DialogLook.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
@@ -62,8 +63,7 @@ THauptControls CreateHauptControls(QMainWindow* AWindow) {
     c.Btn_Notizen = make<QPushButton>(c.Client, "Btn_Notizen");
     c.Btn_Datendatei = make<QPushButton>(c.Client, "Btn_Datendatei");
     c.Btn_Close = make<QPushButton>(c.Client, "Btn_Close");
-    for (QPushButton* button : {c.Btn_Suche, c.Btn_Notizen, c.Btn_Datendatei, c.Btn_Close})
-        button->setAutoDefault(false);
+    EnterPressesFocusedButton(*c.Client);
 
     QWidget* const order[] = {c.ST_Titel, c.ST_Status,   c.LE_Text,        c.Btn_Suche,
                               c.LB_Liste, c.Btn_Notizen, c.Btn_Datendatei, c.Btn_Close};

@@ -7,6 +7,7 @@
 #include "data/DurableFile.h"
 #include "data/SettingsC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/DateiCommands.h"
 #include "ui/DateiListe.h"
@@ -159,6 +160,7 @@ void TTxtFilesDlg::CreateControls() {
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    EnterPressesFocusedButton(*this);
 
     setTabOrder(LB_Files, LE_Ordner);
     setTabOrder(LE_Ordner, Btn_Ordner);
