@@ -1,8 +1,8 @@
 #include "data/DatenC.h"
 
-#include "data/DurableFile.h"
-#include "data/FolderListing.h"
 #include "data/NotizenC.h"
+#include "platform/DurableFile.h"
+#include "platform/FolderListing.h"
 
 #include <QCollator>
 #include <QDir>

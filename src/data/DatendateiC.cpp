@@ -1,9 +1,9 @@
 #include "data/DatendateiC.h"
 
-#include "data/BigBuffer.h"
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
-#include "data/TwoThreads.h"
+#include "platform/BigBuffer.h"
+#include "platform/TwoThreads.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DatenHelperC.h"
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QString>
 #include <QStringList>

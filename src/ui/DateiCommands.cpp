@@ -2,8 +2,8 @@
 
 #include "app/ZqUtils.h"
 #include "data/DatenC.h"
-#include "data/DurableFile.h"
 #include "data/SettingsC.h"
+#include "platform/DurableFile.h"
 #include "ui/BackFontDlg.h"
 #include "ui/DesktopOpener.h"
 #include "ui/HauptMenus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 #include "ui/DialogLook.h"
 
 #include <QDialog>

@@ -53,7 +53,7 @@ TEST(Daten, LoadingRemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
                                    ".Alt.TXT.tmp-abcdef12"};
     // Names of the user's that only look alike.
     const QStringList kept = {".Telefon.txt.tmp-backup",
-                              ".Telefon.txt.tmp-3FA9C2E1",
+                              ".Telefon.txt.tmp-3FA9C2E2",
                               ".Telefon.txt.tmp-123456789",
                               ".Telefon.txt.tmp-",
                               "Telefon.txt.tmp-3fa9c2e1",
@@ -62,7 +62,9 @@ TEST(Daten, LoadingRemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
                               ".Telefon.txt.tmp-1a/x.txt"};
     for (const QString& name : leftovers + kept)
         dir.write(name, "Rest\r\n");
+#ifndef _WIN32 // there a link is a shortcut file of its own
     ASSERT_TRUE(QFile::link(dir.path("Telefon.txt"), dir.path(".Link.txt.tmp-1")));
+#endif
 
     TDaten daten;
     ASSERT_TRUE(daten.LoadFiles(dir.folder()));
@@ -71,7 +73,9 @@ TEST(Daten, LoadingRemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
         EXPECT_FALSE(QFileInfo::exists(dir.path(name))) << name.toStdString();
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(dir.path(name))) << name.toStdString();
+#ifndef _WIN32
     EXPECT_TRUE(QFileInfo(dir.path(".Link.txt.tmp-1")).isSymLink()) << "a link is no save of ours";
+#endif
     EXPECT_EQ(dir.read("Telefon.txt"), "Telefon\r\nAnna\r\n");
 }
 
@@ -233,6 +237,9 @@ TEST(Daten, UpdateFindsChangedDeletedAndNewFiles) {
 }
 
 TEST(Daten, FileDeletedBetweenListingAndLoadingIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link made here is a shortcut file of its own";
+#endif
     TempDir dir;
     dir.write("a.txt", "A\r\n");
     const QString gone = dir.path("weg.txt");

@@ -206,7 +206,11 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
         }
         return s;
     };
-    for (int round = 0; round < 30; ++round) {
+    // Fewer rounds where starting a thread is slow (under Wine): KELVARO_SEARCH_ROUNDS.
+    const int rounds = qEnvironmentVariableIntValue("KELVARO_SEARCH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("KELVARO_SEARCH_ROUNDS")
+                           : 30;
+    for (int round = 0; round < rounds; ++round) {
         withLongerLowerCase = round % 2 == 1;
         QString content = "Titel\n";
         const int entries = rng.bounded(0, 120);

@@ -1,4 +1,4 @@
-#include "data/BigBuffer.h"
+#include "platform/BigBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
-#include "data/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <QRandomGenerator>
 
@@ -18,18 +18,6 @@
 #include <unistd.h>
 
 namespace Kelvaro {
-
-const TRetryPolicy& TRetryPolicy::Default() {
-    static const TRetryPolicy policy;
-    return policy;
-}
-
-void TRetryPolicy::pause() const {
-    if (Sleep)
-        Sleep(Pause);
-    else
-        std::this_thread::sleep_for(Pause);
-}
 
 namespace DurableFile {
 namespace {
@@ -124,16 +112,6 @@ private:
     bool FRenamed = false;
 };
 
-template <typename Step> bool retry(const TRetryPolicy& policy, Step step) {
-    for (int attempt = 1; attempt <= policy.Attempts; ++attempt) {
-        if (step())
-            return true;
-        if (attempt < policy.Attempts)
-            policy.pause();
-    }
-    return false;
-}
-
 } // namespace
 
 QByteArray NativePath(const QString& path) {
@@ -210,36 +188,6 @@ std::int64_t ModificationTime(const QString& path) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-QString TemporaryFileName(const QString& AName, std::uint32_t ATag) {
-    return u'.' + AName + QStringLiteral(".tmp-") + QString::number(ATag, 16);
-}
-
-bool IsTemporaryFileName(const QString& AFileName) {
-    static const QLatin1String marker(".tmp-");
-    const qsizetype at = AFileName.lastIndexOf(marker);
-    if (!AFileName.startsWith(u'.') || at < 0)
-        return false;
-    const QStringView tag = QStringView(AFileName).mid(at + marker.size());
-    const QStringView name = QStringView(AFileName).mid(1, at - 1);
-    const auto lowerHex = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    };
-    return !tag.isEmpty() && tag.size() <= 8 && std::all_of(tag.begin(), tag.end(), lowerHex) &&
-           name.size() > 4 && name.right(4).compare(u".txt", Qt::CaseInsensitive) == 0;
-}
-
-bool RemoveFile(const QString& path) {
-    return ::unlink(NativePath(path).constData()) == 0 || errno == ENOENT;
-}
-
-QString ChangeExtension(const QString& path, const QString& extension) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot > slash)
-        return path.left(dot) + extension;
-    return path + extension;
-}
-
 bool CopyFile(const QString& from, const QString& to) {
     TFileDescriptor in(::open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok())
@@ -307,10 +255,6 @@ bool ReplaceFile(const QString& path, const FileWriter& writer) {
     return true;
 }
 
-bool ReplaceFile(const QString& path, std::string_view bytes) {
-    return ReplaceFile(path, [bytes](const ByteSink& sink) { return sink(bytes); });
-}
-
 std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
                                            const std::function<char*(std::size_t)>& place) {
     // Something that is no regular file is not even opened (a device may do things when
@@ -340,18 +284,6 @@ std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxB
         done += static_cast<std::size_t>(n);
     }
     return done;
-}
-
-bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes) {
-    const std::optional<std::size_t> size =
-        ReadRegularFile(path, maxBytes, [&bytes](std::size_t n) {
-            bytes.resize(static_cast<qsizetype>(n));
-            return bytes.data();
-        });
-    if (!size)
-        return false;
-    bytes.truncate(static_cast<qsizetype>(*size));
-    return true;
 }
 
 bool TPieceReader::open(const QString& path, std::size_t maxBytes) {
@@ -384,18 +316,8 @@ std::optional<std::size_t> TPieceReader::readAt(std::size_t offset, char* to, st
     return done;
 }
 
-SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
-                          const TRetryPolicy& retryPolicy) {
-    if (Exists(path)) {
-        MakeWritable(path);
-        if (Exists(backupPath))
-            MakeWritable(backupPath);
-        if (!retry(retryPolicy, [&] { return CopyFile(path, backupPath); }))
-            return SaveResult::BackupFailed;
-    }
-    if (!retry(retryPolicy, [&] { return ReplaceFile(path, writer); }))
-        return SaveResult::WriteFailed;
-    return SaveResult::Saved;
+bool RemoveFile(const QString& path) {
+    return ::unlink(NativePath(path).constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace DurableFile

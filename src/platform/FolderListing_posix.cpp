@@ -1,7 +1,6 @@
-#include "data/FolderListing.h"
+#include "platform/FolderListing.h"
 
-#include "data/DatenC.h"
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <memory>
 
@@ -10,10 +9,6 @@
 
 namespace Kelvaro {
 namespace {
-
-bool endsWithTxt(const QString& name) {
-    return name.size() >= 4 && SameFileName(QStringView(name).right(4), u".txt");
-}
 
 // Hands every name in AFolder (but "." and "..") with its full native path to AVisit; a
 // folder that cannot be opened has none.
@@ -43,7 +38,7 @@ bool ListTextFiles(const QString& AFolder, QStringList& ANames) {
     if (::stat(DurableFile::NativePath(AFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     forEachName(AFolder, [&](const QString& name, const QByteArray& full) {
-        if (!endsWithTxt(name))
+        if (!HasTxtExtension(name))
             return;
         // Only what lies directly in the folder; a folder named "x.txt" is no data file.
         // An entry that vanishes before it is loaded is still listed: loading it then
