@@ -3,9 +3,10 @@
 #include "ui/EditorDlg.h"
 #include "ui/HauptView.h"
 
-// Keeps the window in step with changes made behind its back: by the editor (notes, a
-// new data file, the whole current data file), and by other programs while the user was
-// elsewhere.
+// The commands that change data files behind the window's back: the data file chooser,
+// the editor (notes, a new data file, the whole current data file), and the check for
+// changes other programs made while the user was elsewhere. The data controller applies
+// their results.
 namespace Kelvaro {
 
 class TChangeWatch {
@@ -22,13 +23,10 @@ public:
     // first activation, at start, does nothing.
     void ApplicationActivate(bool AWindowActive);
 
-    // Shows no data file.
-    void ShowNone();
-    // Shows data file AIndex; with a search text the search runs again and the list takes
-    // the focus after its fill, else the title has it.
-    void ShowFile(int AIndex, bool AClearUndo);
-
 private:
+    // The text of the result list's selected line, empty when none is selected.
+    QString SelectedText() const;
+
     TCommandContext C;
     bool FIsRunning = false;
 };

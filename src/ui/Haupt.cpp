@@ -8,6 +8,7 @@
 #include "speech/TolkSRD.h"
 #include "ui/ChangeWatch.h"
 #include "ui/DateiCommands.h"
+#include "ui/DatenController.h"
 #include "ui/DesktopOpener.h"
 #include "ui/EintragCommands.h"
 #include "ui/ErgebnisListe.h"
@@ -18,7 +19,6 @@
 #include "ui/HilfeCommands.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
-#include "ui/ModalEndWatch.h"
 #include "ui/StaticText.h"
 #include "ui/WorkAreaPlacement.h"
 
@@ -55,7 +55,7 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
     setObjectName(QStringLiteral("Form1_LF"));
     InstallLineEditAccessible();
     FMainFont = QFont();
-    FDaten = std::make_unique<TDaten>([this] { return SelectedText(); });
+    FController = std::make_unique<TDatenController>(FSettings);
     if (!ATolk) {
         FOwnTolk = std::make_unique<TTolkSRD>();
         ATolk = FOwnTolk.get();
@@ -70,10 +70,11 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
 
     FPlacement = new TWorkAreaPlacement(this);
     FLiveSearch = std::make_unique<TLiveSearch>(
-        FSettings, *FDaten,
+        FSettings, FController->Daten(),
         TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
         TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
         [this] { UpdateKeyHints(); }, this);
+    ConnectController();
     FEintrag = std::make_unique<TEintragCommands>(Context());
     ServeEintragCommands();
     FDatei = std::make_unique<TDateiCommands>(Context());
@@ -85,8 +86,6 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
                 if (state == Qt::ApplicationActive)
                     QTimer::singleShot(0, this, [this] { ApplicationActivated(); });
             });
-    // The key hints follow whatever a dialog changed.
-    new TModalEndWatch([this] { UpdateKeyHints(); }, this);
     ServeHilfeCommands();
     TimerDatendatei = new QTimer(this);
     TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
@@ -111,7 +110,7 @@ TForm1_LF::~TForm1_LF() {
     C.Model->Clear();
     if (FOwnTolk)
         FOwnTolk->Unload();
-    FDaten.reset();
+    FController.reset();
     if (!FSettings.SettingsPath.isEmpty())
         QDir().rmdir(FSettings.SettingsPath); // only an empty folder goes
 }
@@ -298,31 +297,92 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
     FPlacement->Start();
     ApplyFontAndColors();
 
-    const int index = FSettings.DatendateiName.isEmpty()
-                          ? -1
-                          : FDaten->FindDatendateiIndex(FileNamePart(FSettings.DatendateiName));
-    ShowDatendatei(index, true);
-    UpdateKeyHints();
-    C.ST_Titel->setFocus(Qt::OtherFocusReason);
-    RequestFill(TFillFocus::Leave);
-    if (FDaten->DatendateiIndex < 0)
+    FController->ShowFromSettings();
+    if (!FController->HasCurrent())
         RequestDatendatei(1);
 }
 
-void TForm1_LF::ShowDatendatei(int AIndex, bool AClearUndo) {
-    FDaten->DatendateiIndex = AIndex;
-    const TDatendatei& datei = FDaten->Datendatei();
-    SetCaption(AIndex < 0 ? QStringLiteral("(Kein Name) - ") + Caption
-                          : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
-    if (AClearUndo)
-        FDaten->ClearUndo();
+void TForm1_LF::ConnectController() {
+    TDatenController* d = FController.get();
+    connect(d, &TDatenController::currentFileChanged, this, [this] { CurrentFileChanged(); });
+    connect(d, &TDatenController::entryChanged, this, [this](int row, const QString& text) {
+        StartSearch();
+        PatchRow(row, text);
+        SelectRow(row);
+    });
+    connect(d, &TDatenController::entryAdded, this,
+            [this](const QString& text) { EntryAdded(text); });
+    connect(d, &TDatenController::entryRemoved, this, [this](int row) { EntryRemoved(row); });
+    connect(d, &TDatenController::titelChanged, this,
+            [this](const QString& titel) { SetTitelText(titel); });
+    connect(d, &TDatenController::undone, this,
+            [this](TUndoOptions option, const QString& selected) { Undone(option, selected); });
+    // The key hints name what the current data file and the list offer: they follow
+    // the data file and the list's lines.
+    connect(d, &TDatenController::currentFileChanged, this, [this] { UpdateKeyHints(); });
+    connect(d, &TDatenController::undone, this, [this] { UpdateKeyHints(); });
+    connect(C.Model, &QAbstractItemModel::modelReset, this, [this] { UpdateKeyHints(); });
+    connect(C.Model, &QAbstractItemModel::rowsInserted, this, [this] { UpdateKeyHints(); });
+    connect(C.Model, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateKeyHints(); });
+}
+
+void TForm1_LF::CurrentFileChanged() {
+    const int index = FController->Daten().DatendateiIndex;
+    const TDatendatei& datei = FController->Current();
+    SetCaption(index < 0 ? QStringLiteral("(Kein Name) - ") + Caption
+                         : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
     UpdateSearchField();
     SetTitelText(datei.Titel());
+    UpdateStatus();
+    // With a search text the search runs again over the new entries and the list takes
+    // the focus after its fill; else the title has it.
+    if (datei.Count() > 0 && HasSearchText()) {
+        StartSearch();
+        RequestFill(TFillFocus::Move);
+    } else {
+        if (index < 0)
+            C.Model->Clear();
+        FocusTitel();
+        RequestFill(TFillFocus::Leave);
+    }
+}
+
+void TForm1_LF::EntryAdded(const QString& AText) {
+    // The new line goes at the end of the list, whatever the search shows, and is
+    // selected; the search field, the search and the counts follow the new entry.
+    UpdateSearchField();
+    StartSearch();
+    C.Model->AppendText(AText);
+    SelectRow(RowCount() - 1);
+    UpdateStatus();
+}
+
+void TForm1_LF::EntryRemoved(int ARow) {
+    UpdateSearchField();
+    StartSearch();
+    C.Model->RemoveLine(ARow);
+    SelectRow(std::min(ARow, RowCount() - 1));
+    UpdateStatus();
+}
+
+void TForm1_LF::Undone(TUndoOptions AOption, const QString& ASelected) {
+    const bool wholeFile =
+        AOption == uoTitel || AOption == uoTitelNew || AOption == uoEditor || AOption == uoFile;
+    if (wholeFile) {
+        SetTitelText(FController->Current().Titel());
+        FocusTitel();
+    } else {
+        FocusListe();
+    }
+    // Every entry is listed, the one selected when the step was recorded selected again.
+    FLiveSearch->ListAll(ASelected);
+    UpdateSearchField();
+    StartSearch();
     UpdateStatus();
 }
 
 void TForm1_LF::SetTitelText(const QString& ATitel) {
-    const QString text = TrimText(ATitel).isEmpty() ? QStringLiteral("(Kein Titel)") : ATitel;
+    const QString text = ShownTitel(ATitel);
     if (C.ST_Titel->text() != text) {
         C.ST_Titel->setText(text);
         C.ST_Titel->setAccessibleName(text);
@@ -330,13 +390,13 @@ void TForm1_LF::SetTitelText(const QString& ATitel) {
 }
 
 void TForm1_LF::UpdateSearchField() {
-    C.LE_Text->setReadOnly(FDaten->Datendatei().Count() == 0);
+    C.LE_Text->setReadOnly(FController->Current().Count() == 0);
     FLiveSearch->EnableSearchButton();
 }
 
 void TForm1_LF::UpdateKeyHints() {
     const QString hints =
-        KeyHintsText(FMenus, FDaten->Datendatei().Count() > 0, C.Model->Count() > 0);
+        KeyHintsText(FMenus, FController->Current().Count() > 0, C.Model->Count() > 0);
     if (C.StatusPanel->text() != hints) {
         C.StatusPanel->setText(hints);
         statusBar()->setAccessibleDescription(hints);
@@ -392,14 +452,6 @@ void TForm1_LF::PatchRow(int ARow, const QString& AText) {
     C.Model->SetText(ARow, AText);
 }
 
-void TForm1_LF::ClearRows() {
-    C.Model->Clear();
-}
-
-void TForm1_LF::ListAllEntries(const QString& ASelect) {
-    FLiveSearch->ListAll(ASelect);
-}
-
 void TForm1_LF::FocusTitel() {
     MM_K_GoTitelClick();
 }
@@ -408,28 +460,15 @@ void TForm1_LF::FocusListe() {
     MM_K_GoListeClick();
 }
 
-void TForm1_LF::AppendRow(const QString& AText) {
-    C.Model->AppendText(AText);
-}
-
-void TForm1_LF::RemoveRow(int ARow) {
-    C.Model->RemoveLine(ARow);
-}
-
 TDialogLook TForm1_LF::DialogLook() const {
     return TDialogLook{FMainFont, ColorFromBgr(FFontColor, QPalette().color(QPalette::Text)),
                        ColorFromBgr(FBackColor, QPalette().color(QPalette::Base))};
 }
 
 TCommandContext TForm1_LF::Context() {
-    return TCommandContext{*FDaten,   FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes},
-                           this,      *this,     *FDesktop,
-                           *FBrowser, Places()};
-}
-
-QString TForm1_LF::SelectedText() const {
-    const int row = SelectedRow();
-    return row < 0 ? QString() : C.Model->Text(row);
+    return TCommandContext{*FController, FSettings, TUiServices{*FTolk, *FPlayer, *FBoxes},
+                           this,         *this,     *FDesktop,
+                           *FBrowser,    Places()};
 }
 
 void TForm1_LF::PopupForKeyboard(QMenu* AMenu, QWidget* AControl) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ZqRegistry.h"
-#include "data/DatenC.h"
+#include "ui/DatenController.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/HauptView.h"
@@ -39,8 +39,9 @@ class TWorkAreaPlacement;
 class TTolkSRD;
 
 // The main window: title, status, search field, result list and the three buttons,
-// with the menus. It owns the data folder (Daten), the screen reader front (unless one
-// is handed in), the window font and colours and the current search thread.
+// with the menus. It owns the data controller (the data folder, the current data file and
+// the undo history) and follows its signals, the screen reader front (unless one is
+// handed in), the window font and colours and the live search.
 class TForm1_LF : public QMainWindow, public THandOverWindow, public THauptView {
 public:
     // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
@@ -59,38 +60,39 @@ public:
     bool LoadIni();
     bool SaveIni() override;
 
-    TDaten& Daten() { return *FDaten; }
+    TDaten& Daten() { return FController->Daten(); }
+    TDatenController& Controller() { return *FController; }
     TSettings& Settings() { return FSettings; }
     TTolkSRD& Tolk() { return *FTolk; }
 
-    // Makes data file AIndex of Daten current (-1: none) and brings caption, search
-    // field, title and status up to date.
-    void ShowDatendatei(int AIndex, bool AClearUndo) override;
-    void SetTitelText(const QString& ATitel) override;
-    void UpdateKeyHints() override;
-    void UpdateSearchField() override;
+    // Shows ATitel in the title line ("(Kein Titel)" for a blank one).
+    void SetTitelText(const QString& ATitel);
+    void UpdateKeyHints();
+    // The search field takes text exactly when the current data file has entries; the
+    // search button follows.
+    void UpdateSearchField();
     void ApplyFontAndColors();
     void ArrangeControls();
     void CenterOnWorkArea();
 
     // Stops the running search and starts one with the current search text over the
     // current data file's entries.
-    void StartSearch() override;
-    void UpdateStatus() override;
+    void StartSearch();
+    // Rewrites the status line with the found and total counts.
+    void UpdateStatus();
     // Refills the result list after the current event.
-    void RequestFill(TFillFocus AFocus) override;
+    void RequestFill(TFillFocus AFocus);
+    // The result list: the selected line (-1: none), the number of lines, the text of
+    // line ARow; selecting line ARow (-1: none) and showing it; showing AText in line ARow
+    // without a refill.
     int SelectedRow() const override;
-    int RowCount() const override;
+    int RowCount() const;
     QString RowText(int ARow) const override;
-    void SelectRow(int ARow) override;
-    void PatchRow(int ARow, const QString& AText) override;
-    void AppendRow(const QString& AText) override;
-    void RemoveRow(int ARow) override;
-    void ClearRows() override;
-    void ListAllEntries(const QString& ASelect) override;
+    void SelectRow(int ARow);
+    void PatchRow(int ARow, const QString& AText);
     void FocusTitel() override;
-    void FocusListe() override;
-    bool HasSearchText() const override;
+    void FocusListe();
+    bool HasSearchText() const;
     TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
@@ -148,7 +150,12 @@ private:
     void MM_EinstellungenClick();
     void MM_E_SortListClick();
 
-    QString SelectedText() const;
+    // What the window shows of the controller's changes.
+    void ConnectController();
+    void CurrentFileChanged();
+    void EntryAdded(const QString& AText);
+    void EntryRemoved(int ARow);
+    void Undone(TUndoOptions AOption, const QString& ASelected);
     // Opens AMenu for the keyboard (context menu key, Shift+F10) below the current line of
     // AControl, or at its top left.
     void PopupForKeyboard(QMenu* AMenu, QWidget* AControl);
@@ -160,8 +167,8 @@ private:
     TMessageBoxes* FBoxes = nullptr;
     TDesktopOpener* FDesktop = nullptr;
     TFolderBrowser* FBrowser = nullptr;
-    std::unique_ptr<TDaten> FDaten;
-    // After FDaten: it stops its search thread before the data it reads is freed.
+    std::unique_ptr<TDatenController> FController;
+    // After FController: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;
     std::unique_ptr<TEintragCommands> FEintrag;
     std::unique_ptr<TDateiCommands> FDatei;

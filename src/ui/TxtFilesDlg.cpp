@@ -256,7 +256,7 @@ void TTxtFilesDlg::BringDatenUpToDate() {
     if (now.IsUpdated &&
         SameFileName(FileNamePart(kept.Filename()), FileNamePart(now.Filename())) &&
         !now.Ident(kept))
-        daten.UndoSet(uoFile, kept);
+        daten.UndoSet(uoFile, kept, FData.SelectedText);
 }
 
 void TTxtFilesDlg::FillFileList() {
@@ -533,7 +533,7 @@ void TTxtFilesDlg::EditDatendatei() {
     const QString filename = datei.Filename();
     FModel->Change([&] {
         if (SameFileName(filename, FAktFilename))
-            daten.UndoSet(uoEditor, datei);
+            daten.UndoSet(uoEditor, datei, FData.SelectedText);
         datei.Assign(&loaded);
         // Sorting keeps the current data file current by its name.
         daten.Sort();

@@ -33,6 +33,9 @@ struct TTxtFilesData {
     TSettings& Settings;      // DatenPath, DatendateiName are read and changed
     TDataFolderPlaces Places; // the program folder and the home folder for modes 1 and 2
     TFolderBrowser& Browser;
+    // The entry selected in the main window: an undo step recorded here keeps it, as the
+    // main window's own changes do.
+    QString SelectedText = {};
 };
 
 // The tags of the popup menu's items.

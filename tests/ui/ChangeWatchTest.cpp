@@ -95,7 +95,7 @@ TEST_F(ChangeWatchTest, F5EditsTheNotesOfTheDataFolder) {
 }
 
 TEST_F(ChangeWatchTest, ANewDataFileIsAddedAndLoadedOnlyWhenWanted) {
-    W->Daten().UndoSet(uoNew, W->Daten().Datendatei());
+    W->Daten().UndoSet(uoNew, W->Daten().Datendatei(), QString());
     F.Boxes.Answers = {false};
     Press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, {Edit("Rezepte", "Suppe\n")});
     EXPECT_EQ(F.Boxes.Shown.last(),
@@ -215,8 +215,8 @@ TEST(ChangeWatchStart, TheFirstStartAsksOnlyWhatApplies) {
 TEST_F(ChangeWatchTest, TheChooserKeepsTheHistoryForTheSameFileOnly) {
     F.WriteDatendatei("Adressen.txt", "Adressen", {"Anna"});
     W->Daten().LoadFiles(F.DataFolder);
-    W->ShowDatendatei(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
-    W->Daten().UndoSet(uoNew, W->Daten().Datendatei());
+    W->Controller().Show(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
+    W->Daten().UndoSet(uoNew, W->Daten().Datendatei(), QString());
     QFile::remove(F.Settings.SettingsPath + "Kelvaro.ini");
 
     const auto choose = [](const QString& line, bool ok) {

@@ -159,8 +159,8 @@ TEST_F(HilfeCommandsTest, UpdateWritesTheRequestFileAndStartsTheUpdater) {
     F.WriteDatendatei("Łódź.txt", "Städte", {"Łódź"});
     W->Daten().LoadFiles(F.DataFolder);
     for (const TCase& c : cases) {
-        W->ShowDatendatei(c.Current.isEmpty() ? -1 : W->Daten().FindDatendateiIndex(c.Current),
-                          true);
+        W->Controller().Show(c.Current.isEmpty() ? -1 : W->Daten().FindDatendateiIndex(c.Current),
+                             true);
         W->SetMainFont(c.Font, c.FontColor);
         W->SetBackColor(c.BackColor);
         // A request left read-only by an earlier update is replaced.
