@@ -8,6 +8,7 @@
 #include "speech/TolkSRD.h"
 #include "ui/ChangeWatch.h"
 #include "ui/DateiCommands.h"
+#include "ui/DatenAnsicht.h"
 #include "ui/DatenController.h"
 #include "ui/DesktopOpener.h"
 #include "ui/EintragCommands.h"
@@ -73,8 +74,8 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
         FSettings, FController->Daten(),
         TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
         TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
-        [this] { UpdateKeyHints(); }, this);
-    ConnectController();
+        [this] { FAnsicht->UpdateKeyHints(); }, this);
+    FAnsicht = std::make_unique<TDatenAnsicht>(*this, C, FMenus, *FController, *FLiveSearch);
     FEintrag = std::make_unique<TEintragCommands>(Context());
     ServeEintragCommands();
     FDatei = std::make_unique<TDateiCommands>(Context());
@@ -105,6 +106,7 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
 TForm1_LF::~TForm1_LF() {
     TimerDatendatei->stop();
     TimerEditorDlg->stop();
+    FAnsicht.reset();
     FLiveSearch.reset();
     // The list model refers to entry arrays of Daten: take them away first.
     C.Model->Clear();
@@ -230,7 +232,7 @@ void TForm1_LF::CreateShortcuts() {
 }
 
 void TForm1_LF::SetCaptions() {
-    SetCaption(Caption);
+    setWindowTitle(Caption);
     C.ST_Titel->clear();
     C.ST_Status->clear();
     C.LE_TextLabel->setText(QStringLiteral("&Finde:"));
@@ -246,11 +248,6 @@ void TForm1_LF::SetCaptions() {
     for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close})
         button->setAccessibleName(StripAmpersands(button->text()));
     C.StatusPanel->clear();
-}
-
-void TForm1_LF::SetCaption(const QString& ACaption) {
-    if (windowTitle() != ACaption)
-        setWindowTitle(ACaption);
 }
 
 // ---- Fonts, colours, layout ----
@@ -302,105 +299,34 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
         RequestDatendatei(1);
 }
 
-void TForm1_LF::ConnectController() {
-    TDatenController* d = FController.get();
-    connect(d, &TDatenController::currentFileChanged, this, [this] { CurrentFileChanged(); });
-    connect(d, &TDatenController::entryChanged, this, [this](int row, const QString& text) {
-        StartSearch();
-        PatchRow(row, text);
-        SelectRow(row);
-    });
-    connect(d, &TDatenController::entryAdded, this,
-            [this](const QString& text) { EntryAdded(text); });
-    connect(d, &TDatenController::entryRemoved, this, [this](int row) { EntryRemoved(row); });
-    connect(d, &TDatenController::titelChanged, this,
-            [this](const QString& titel) { SetTitelText(titel); });
-    connect(d, &TDatenController::undone, this,
-            [this](TUndoOptions option, const QString& selected) { Undone(option, selected); });
-    // The key hints name what the current data file and the list offer: they follow
-    // the data file and the list's lines.
-    connect(d, &TDatenController::currentFileChanged, this, [this] { UpdateKeyHints(); });
-    connect(d, &TDatenController::undone, this, [this] { UpdateKeyHints(); });
-    connect(C.Model, &QAbstractItemModel::modelReset, this, [this] { UpdateKeyHints(); });
-    connect(C.Model, &QAbstractItemModel::rowsInserted, this, [this] { UpdateKeyHints(); });
-    connect(C.Model, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateKeyHints(); });
-}
-
-void TForm1_LF::CurrentFileChanged() {
-    const int index = FController->Daten().DatendateiIndex;
-    const TDatendatei& datei = FController->Current();
-    SetCaption(index < 0 ? QStringLiteral("(Kein Name) - ") + Caption
-                         : FileNamePart(datei.Filename()) + QStringLiteral(" - ") + Caption);
-    UpdateSearchField();
-    SetTitelText(datei.Titel());
-    UpdateStatus();
-    // With a search text the search runs again over the new entries and the list takes
-    // the focus after its fill; else the title has it.
-    if (datei.Count() > 0 && HasSearchText()) {
-        StartSearch();
-        RequestFill(TFillFocus::Move);
-    } else {
-        if (index < 0)
-            C.Model->Clear();
-        FocusTitel();
-        RequestFill(TFillFocus::Leave);
-    }
-}
-
-void TForm1_LF::EntryAdded(const QString& AText) {
-    // The new line goes at the end of the list, whatever the search shows, and is
-    // selected; the search field, the search and the counts follow the new entry.
-    UpdateSearchField();
-    StartSearch();
-    C.Model->AppendText(AText);
-    SelectRow(RowCount() - 1);
-    UpdateStatus();
-}
-
-void TForm1_LF::EntryRemoved(int ARow) {
-    UpdateSearchField();
-    StartSearch();
-    C.Model->RemoveLine(ARow);
-    SelectRow(std::min(ARow, RowCount() - 1));
-    UpdateStatus();
-}
-
-void TForm1_LF::Undone(TUndoOptions AOption, const QString& ASelected) {
-    const bool wholeFile =
-        AOption == uoTitel || AOption == uoTitelNew || AOption == uoEditor || AOption == uoFile;
-    if (wholeFile) {
-        SetTitelText(FController->Current().Titel());
-        FocusTitel();
-    } else {
-        FocusListe();
-    }
-    // Every entry is listed, the one selected when the step was recorded selected again.
-    FLiveSearch->ListAll(ASelected);
-    UpdateSearchField();
-    StartSearch();
-    UpdateStatus();
-}
+// ---- What the window shows of the data ----
 
 void TForm1_LF::SetTitelText(const QString& ATitel) {
-    const QString text = ShownTitel(ATitel);
-    if (C.ST_Titel->text() != text) {
-        C.ST_Titel->setText(text);
-        C.ST_Titel->setAccessibleName(text);
-    }
+    FAnsicht->SetTitelText(ATitel);
 }
 
-void TForm1_LF::UpdateSearchField() {
-    C.LE_Text->setReadOnly(FController->Current().Count() == 0);
-    FLiveSearch->EnableSearchButton();
+int TForm1_LF::SelectedRow() const {
+    return FAnsicht->SelectedRow();
 }
 
-void TForm1_LF::UpdateKeyHints() {
-    const QString hints =
-        KeyHintsText(FMenus, FController->Current().Count() > 0, C.Model->Count() > 0);
-    if (C.StatusPanel->text() != hints) {
-        C.StatusPanel->setText(hints);
-        statusBar()->setAccessibleDescription(hints);
-    }
+int TForm1_LF::RowCount() const {
+    return FAnsicht->RowCount();
+}
+
+QString TForm1_LF::RowText(int ARow) const {
+    return FAnsicht->RowText(ARow);
+}
+
+void TForm1_LF::SelectRow(int ARow) {
+    FAnsicht->SelectRow(ARow);
+}
+
+void TForm1_LF::PatchRow(int ARow, const QString& AText) {
+    FAnsicht->PatchRow(ARow, AText);
+}
+
+void TForm1_LF::FocusTitel() {
+    FAnsicht->FocusTitel();
 }
 
 // ---- Live search ----
@@ -419,45 +345,6 @@ void TForm1_LF::RequestFill(TFillFocus AFocus) {
 
 bool TForm1_LF::IsShiftPressed() const {
     return FLiveSearch->IsShiftPressed();
-}
-
-int TForm1_LF::SelectedRow() const {
-    const QModelIndex current = C.LB_Liste->currentIndex();
-    if (!current.isValid() || !C.LB_Liste->selectionModel()->isSelected(current))
-        return -1;
-    return current.row();
-}
-
-int TForm1_LF::RowCount() const {
-    return C.Model->Count();
-}
-
-QString TForm1_LF::RowText(int ARow) const {
-    return C.Model->Text(ARow);
-}
-
-void TForm1_LF::SelectRow(int ARow) {
-    QItemSelectionModel* selection = C.LB_Liste->selectionModel();
-    if (ARow < 0 || ARow >= C.Model->Count()) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex index = C.Model->index(ARow);
-    selection->setCurrentIndex(index,
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    C.LB_Liste->scrollTo(index);
-}
-
-void TForm1_LF::PatchRow(int ARow, const QString& AText) {
-    C.Model->SetText(ARow, AText);
-}
-
-void TForm1_LF::FocusTitel() {
-    MM_K_GoTitelClick();
-}
-
-void TForm1_LF::FocusListe() {
-    MM_K_GoListeClick();
 }
 
 TDialogLook TForm1_LF::DialogLook() const {
@@ -494,16 +381,15 @@ void TForm1_LF::PopupForKeyboard(QMenu* AMenu, QWidget* AControl) {
 // ---- Commands and requests ----
 
 void TForm1_LF::MM_K_GoTitelClick() {
-    C.ST_Titel->setFocus(Qt::OtherFocusReason);
+    FAnsicht->FocusTitel();
 }
 
 void TForm1_LF::MM_K_GoSuchfeldClick() {
-    C.LE_Text->setFocus(Qt::OtherFocusReason);
-    C.LE_Text->selectAll();
+    FAnsicht->FocusSuchfeld();
 }
 
 void TForm1_LF::MM_K_GoListeClick() {
-    C.LB_Liste->setFocus(Qt::OtherFocusReason);
+    FAnsicht->FocusListe();
 }
 
 void TForm1_LF::MM_K_AlleClick() {
@@ -545,10 +431,6 @@ void TForm1_LF::TimerEditorDlgTimer() {
 void TForm1_LF::ApplicationActivated() {
     FChangeWatch->ApplicationActivate(!QApplication::activeModalWidget() &&
                                       QApplication::activeWindow() == this);
-}
-
-bool TForm1_LF::HasSearchText() const {
-    return !C.LE_Text->text().isEmpty();
 }
 
 // ---- Events ----

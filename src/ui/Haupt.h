@@ -26,6 +26,7 @@ namespace Kelvaro {
 
 class TChangeWatch;
 class TDateiCommands;
+class TDatenAnsicht;
 class TDesktopOpener;
 class TFolderBrowser;
 class TEintragCommands;
@@ -67,10 +68,6 @@ public:
 
     // Shows ATitel in the title line ("(Kein Titel)" for a blank one).
     void SetTitelText(const QString& ATitel);
-    void UpdateKeyHints();
-    // The search field takes text exactly when the current data file has entries; the
-    // search button follows.
-    void UpdateSearchField();
     void ApplyFontAndColors();
     void ArrangeControls();
     void CenterOnWorkArea();
@@ -91,8 +88,6 @@ public:
     void SelectRow(int ARow);
     void PatchRow(int ARow, const QString& AText);
     void FocusTitel() override;
-    void FocusListe();
-    bool HasSearchText() const;
     TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
@@ -129,7 +124,6 @@ private:
     void ServeHilfeCommands();
     void CreateShortcuts();
     void SetCaptions();
-    void SetCaption(const QString& ACaption);
 
     // Where the data folder modes put their folders: beside the program, in the home folder.
     static TDataFolderPlaces Places();
@@ -150,12 +144,6 @@ private:
     void MM_EinstellungenClick();
     void MM_E_SortListClick();
 
-    // What the window shows of the controller's changes.
-    void ConnectController();
-    void CurrentFileChanged();
-    void EntryAdded(const QString& AText);
-    void EntryRemoved(int ARow);
-    void Undone(TUndoOptions AOption, const QString& ASelected);
     // Opens AMenu for the keyboard (context menu key, Shift+F10) below the current line of
     // AControl, or at its top left.
     void PopupForKeyboard(QMenu* AMenu, QWidget* AControl);
@@ -170,6 +158,7 @@ private:
     std::unique_ptr<TDatenController> FController;
     // After FController: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;
+    std::unique_ptr<TDatenAnsicht> FAnsicht; // follows FController, uses FLiveSearch
     std::unique_ptr<TEintragCommands> FEintrag;
     std::unique_ptr<TDateiCommands> FDatei;
     std::unique_ptr<TChangeWatch> FChangeWatch;
