@@ -21,9 +21,9 @@ QString TChangeWatch::SelectedText() const {
     return row < 0 ? QString() : C.View.RowText(row);
 }
 
-void TChangeWatch::TimerDatendateiTimer(int ATag) {
+void TChangeWatch::RunChooser(TChooserStart AStart) {
     TSettings& s = C.Settings;
-    if (ATag == 1) {
+    if (AStart == TChooserStart::AtProgramStart) {
         if (!QFileInfo::exists(IniFilePath(s)) && !QFileInfo::exists(s.DesktopLinkPath) &&
             !QFileInfo::exists(s.CommonDesktopLinkPath) &&
             C.Services.Boxes.Confirm(
@@ -39,13 +39,13 @@ void TChangeWatch::TimerDatendateiTimer(int ATag) {
     }
     const QString oldName = s.DatendateiName;
     const QString oldPath = s.DatenPath;
-    const int result = ExecuteTxtFilesDlg(
+    const TModalResult result = ExecuteTxtFilesDlg(
         C.DialogEnv(), TTxtFilesData{C.Controller.Daten(), s, C.Places, C.Browser, SelectedText()});
-    C.Controller.ChooserClosed(result == 1, oldPath, oldName);
+    C.Controller.ChooserClosed(result == TModalResult::Ok, oldPath, oldName);
     C.View.SaveIni();
 }
 
-void TChangeWatch::TimerEditorDlgTimer(TEditorOptions AOption) {
+void TChangeWatch::RunEditor(TEditorOptions AOption) {
     if (AOption == eoEdit && !C.Controller.HasCurrent())
         return;
     TNotizen& notizen = C.Settings.Notizen;
@@ -57,7 +57,8 @@ void TChangeWatch::TimerEditorDlgTimer(TEditorOptions AOption) {
     const TEditorData data{C.Settings.DatenPath, AOption == eoEdit ? &current : nullptr, &notizen,
                            current.RetryPolicy()};
     QString newFilename;
-    if (ExecuteEditorDlg(C.DialogEnv(), AOption, data, newFilename) != 1 || AOption == eoNotizen)
+    if (ExecuteEditorDlg(C.DialogEnv(), AOption, data, newFilename) != TModalResult::Ok ||
+        AOption == eoNotizen)
         return;
 
     QString error;

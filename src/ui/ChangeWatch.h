@@ -9,15 +9,18 @@
 // their results.
 namespace Kelvaro {
 
+// Why the data file chooser opens: the user asked for it, or the program started with no
+// data file (the first-start questions come first then).
+enum class TChooserStart { OnRequest, AtProgramStart };
+
 class TChangeWatch {
 public:
     explicit TChangeWatch(const TCommandContext& AContext);
 
-    // The data file chooser: at start (ATag 1) the first-start questions come first; the
-    // chosen data file is shown, and the settings file written.
-    void TimerDatendateiTimer(int ATag);
+    // The data file chooser: the chosen data file is shown, and the settings file written.
+    void RunChooser(TChooserStart AStart);
     // Opens the editor for AOption and applies what it saved.
-    void TimerEditorDlgTimer(TEditorOptions AOption);
+    void RunEditor(TEditorOptions AOption);
     // The user came back to the program: with the main window active (no dialog of the
     // program open), the current data file is read again when it changed on disk. The
     // first activation, at start, does nothing.

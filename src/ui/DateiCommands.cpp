@@ -86,6 +86,22 @@ bool TDateiCommands::HasDesktopLink() const {
     return IsFile(C.Settings.DesktopLinkPath) || IsFile(C.Settings.CommonDesktopLinkPath);
 }
 
+void TDateiCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext) {
+    const std::pair<QAction*, void (TDateiCommands::*)()> served[] = {
+        {AMenus.MM_D_Datenordner, &TDateiCommands::MM_D_DatenordnerClick},
+        {AMenus.MM_D_Delete, &TDateiCommands::MM_D_DeleteClick},
+        {AMenus.MM_D_Undo, &TDateiCommands::MM_D_UndoClick},
+        {AMenus.MM_D_DesktopLink, &TDateiCommands::MM_D_DesktopLinkClick},
+        {AMenus.MM_D_CloseFile, &TDateiCommands::MM_D_CloseFileClick},
+        {AMenus.MM_A_BackFont, &TDateiCommands::MM_A_BackFontClick},
+    };
+    for (const auto& [action, command] : served)
+        QObject::connect(action, &QAction::triggered, AContext,
+                         [this, command = command] { (this->*command)(); });
+    AEnabling.SetStep(AMenus.MM_Datei, [this, &AMenus] { MM_DateiClick(AMenus); });
+    AMenus.MM_A_BackFont->setEnabled(true);
+}
+
 void TDateiCommands::MM_DateiClick(const THauptMenus& AMenus) const {
     const bool folder = !C.Settings.DatenPath.isEmpty() && QFileInfo(C.Settings.DatenPath).isDir();
     AMenus.MM_D_Datenordner->setEnabled(folder);

@@ -24,23 +24,23 @@ void TEintragCommands::PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const 
     AMenus.PM_Titel_New->setEnabled(C.Controller.HasCurrent());
 }
 
-void TEintragCommands::PM_Liste_Clicks(int ATag) {
-    switch (ATag) {
-    case 0:
-        Detail();
-        break;
-    case 1:
-        Edit();
-        break;
-    case 2:
-        New();
-        break;
-    case 3:
-        Delete();
-        break;
-    default:
-        break;
-    }
+void TEintragCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling,
+                             QObject* AContext) {
+    const std::pair<QAction*, void (TEintragCommands::*)()> served[] = {
+        {AMenus.PM_Liste_Detail, &TEintragCommands::Detail},
+        {AMenus.PM_Liste_Bearbeiten, &TEintragCommands::Edit},
+        {AMenus.PM_Liste_Neu, &TEintragCommands::New},
+        {AMenus.PM_Liste_Delete, &TEintragCommands::Delete},
+        {AMenus.PM_Titel_Bearbeiten, &TEintragCommands::PM_Titel_BearbeitenClick},
+        {AMenus.PM_Titel_New, &TEintragCommands::PM_Titel_NewClick},
+    };
+    for (const auto& [action, command] : served)
+        QObject::connect(action, &QAction::triggered, AContext,
+                         [this, command = command] { (this->*command)(); });
+    AEnabling.SetStep(AMenus.PopupMenu_LB_Liste,
+                      [this, &AMenus] { PopupMenu_LB_ListePopup(AMenus); });
+    AEnabling.SetStep(AMenus.PopupMenu_ST_Titel,
+                      [this, &AMenus] { PopupMenu_ST_TitelPopup(AMenus); });
 }
 
 void TEintragCommands::ListeEnter() {
@@ -71,7 +71,8 @@ void TEintragCommands::Edit() {
     QString shown = oldText;
     QString newText;
     for (;;) {
-        if (ExecuteDetailDlg(C.DialogEnv(), doEdit, shown, newText) != mrOk || newText == shown)
+        if (ExecuteDetailDlg(C.DialogEnv(), doEdit, shown, newText) != TModalResult::Ok ||
+            newText == shown)
             return;
         const TChangeResult result = C.Controller.EditEntry(row, oldText, newText);
         if (result.Status != TChangeStatus::Refused)
@@ -88,7 +89,7 @@ void TEintragCommands::New() {
     QString shown;
     QString newText;
     for (;;) {
-        if (ExecuteDetailDlg(C.DialogEnv(), doNew, shown, newText) != mrOk)
+        if (ExecuteDetailDlg(C.DialogEnv(), doNew, shown, newText) != TModalResult::Ok)
             return;
         const TChangeResult result = C.Controller.AddEntry(newText, SelectedText());
         if (result.Status != TChangeStatus::Refused)
@@ -114,14 +115,15 @@ void TEintragCommands::Delete() {
 void TEintragCommands::PM_Titel_BearbeitenClick() {
     const QString titel = C.Controller.Current().Titel();
     QString newText;
-    if (ExecuteDetailDlg(C.DialogEnv(), doTitel, titel, newText) != mrOk || newText == titel)
+    if (ExecuteDetailDlg(C.DialogEnv(), doTitel, titel, newText) != TModalResult::Ok ||
+        newText == titel)
         return;
     Report(C.Controller.SetTitel(newText, SelectedText()));
 }
 
 void TEintragCommands::PM_Titel_NewClick() {
     QString newText;
-    if (ExecuteDetailDlg(C.DialogEnv(), doTitelNew, QString(), newText) != mrOk)
+    if (ExecuteDetailDlg(C.DialogEnv(), doTitelNew, QString(), newText) != TModalResult::Ok)
         return;
     Report(C.Controller.NewTitel(newText, SelectedText()));
 }

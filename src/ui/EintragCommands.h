@@ -12,14 +12,22 @@ namespace Kelvaro {
 
 struct TChangeResult;
 struct THauptMenus;
+class TMenuEnabling;
 
 class TEintragCommands {
 public:
     explicit TEintragCommands(const TCommandContext& AContext);
 
-    // The result list's commands by the tag of their menu item: 0 detail, 1 edit, 2 new,
-    // 3 delete.
-    void PM_Liste_Clicks(int ATag);
+    // Connects the popup menus' items (AMenus and AEnabling are the window's and outlive
+    // this object; AContext ends the connections).
+    void Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext);
+
+    // The result list's commands on the selected entry: show it in full, edit it, add
+    // one, delete it.
+    void Detail();
+    void Edit();
+    void New();
+    void Delete();
     void PM_Titel_BearbeitenClick();
     void PM_Titel_NewClick();
 
@@ -31,10 +39,6 @@ public:
     void PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const;
 
 private:
-    void Detail();
-    void Edit();
-    void New();
-    void Delete();
     // The text of the result list's selected line, empty when none is selected.
     QString SelectedText() const;
     // Tells the user when the change could not be saved.

@@ -36,6 +36,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace Kelvaro {
 namespace {
 
@@ -77,9 +79,16 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
         [this] { FAnsicht->UpdateKeyHints(); }, this);
     FAnsicht = std::make_unique<TDatenAnsicht>(*this, C, FMenus, *FController, *FLiveSearch);
     FEintrag = std::make_unique<TEintragCommands>(Context());
-    ServeEintragCommands();
+    FEintrag->Serve(FMenus, *FMenuEnabling, this);
+    // Space opens the detail view only where the list has the focus (see the list's keys).
+    FMenus.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
+    C.LB_Liste->addAction(FMenus.PM_Liste_Detail);
     FDatei = std::make_unique<TDateiCommands>(Context());
-    ServeDateiCommands();
+    FDatei->Serve(FMenus, *FMenuEnabling, this);
+    FHilfe = std::make_unique<THilfeCommands>(Context(), [this] {
+        return TUpdateLook{FMainFont, FFontColor, FBackColor};
+    });
+    FHilfe->Serve(FMenus, *FMenuEnabling, this);
     FChangeWatch = std::make_unique<TChangeWatch>(Context());
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -87,15 +96,6 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
                 if (state == Qt::ApplicationActive)
                     QTimer::singleShot(0, this, [this] { ApplicationActivated(); });
             });
-    ServeHilfeCommands();
-    TimerDatendatei = new QTimer(this);
-    TimerDatendatei->setObjectName(QStringLiteral("TimerDatendatei"));
-    TimerDatendatei->setInterval(5);
-    connect(TimerDatendatei, &QTimer::timeout, this, [this] { TimerDatendateiTimer(); });
-    TimerEditorDlg = new QTimer(this);
-    TimerEditorDlg->setObjectName(QStringLiteral("TimerEditorDlg"));
-    TimerEditorDlg->setInterval(5);
-    connect(TimerEditorDlg, &QTimer::timeout, this, [this] { TimerEditorDlgTimer(); });
 
     if (!FSettings.SettingsPath.isEmpty() && !QDir(FSettings.SettingsPath).exists())
         QDir().mkpath(FSettings.SettingsPath); // a failure shows up later, when saving the settings
@@ -104,8 +104,8 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
 }
 
 TForm1_LF::~TForm1_LF() {
-    TimerDatendatei->stop();
-    TimerEditorDlg->stop();
+    FChooserRequest.reset();
+    FEditorRequest.reset();
     FAnsicht.reset();
     FLiveSearch.reset();
     // The list model refers to entry arrays of Daten: take them away first.
@@ -124,8 +124,8 @@ void TForm1_LF::CreateControls() {
           static_cast<QWidget*>(C.LE_Text), static_cast<QWidget*>(C.Lbl_Liste),
           static_cast<QWidget*>(C.LB_Liste)})
         watched->installEventFilter(this);
-    connect(C.Btn_Notizen, &QPushButton::clicked, this, [this] { RequestEditor(0); });
-    connect(C.Btn_Datendatei, &QPushButton::clicked, this, [this] { RequestDatendatei(0); });
+    connect(C.Btn_Notizen, &QPushButton::clicked, this, [this] { RequestEditor(eoNotizen); });
+    connect(C.Btn_Datendatei, &QPushButton::clicked, this, [this] { RequestChooser(); });
     connect(C.Btn_Close, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -140,8 +140,8 @@ void TForm1_LF::CreateMenus() {
         {m.MM_K_GoSuchfeld, [this] { MM_K_GoSuchfeldClick(); }},
         {m.MM_K_GoListe, [this] { MM_K_GoListeClick(); }},
         {m.MM_K_Alle, [this] { MM_K_AlleClick(); }},
-        {m.MM_K_Notizen, [this] { RequestEditor(FMenus.MM_K_Notizen->data().toInt()); }},
-        {m.MM_K_Datendatei, [this] { RequestDatendatei(0); }},
+        {m.MM_K_Notizen, [this] { RequestEditor(eoNotizen); }},
+        {m.MM_K_Datendatei, [this] { RequestChooser(); }},
         {m.MM_E_SortList, [this] { MM_E_SortListClick(); }},
         {m.MM_E_CloseCheck, [this] { FSettings.CloseCheck = !FSettings.CloseCheck; }},
         {m.MM_E_SoundsEnabled, [this] { FSettings.SoundsEnabled = !FSettings.SoundsEnabled; }},
@@ -151,66 +151,15 @@ void TForm1_LF::CreateMenus() {
         connect(action, &QAction::triggered, this, handler);
     }
     FMenuEnabling->SetStep(m.MM_Einstellungen, [this] { MM_EinstellungenClick(); });
+    // The editor's items of the "Datei" menu; the file commands serve the others.
+    connect(m.MM_D_Bearbeiten, &QAction::triggered, this, [this] { RequestEditor(eoEdit); });
+    connect(m.MM_D_Neu, &QAction::triggered, this, [this] { RequestEditor(eoNew); });
 
     connect(C.LB_Liste, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         FMenus.PopupMenu_LB_Liste->popup(C.LB_Liste->viewport()->mapToGlobal(pos));
     });
     connect(C.ST_Titel, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { FMenus.PopupMenu_ST_Titel->popup(C.ST_Titel->mapToGlobal(pos)); });
-}
-
-void TForm1_LF::ServeDateiCommands() {
-    const THauptMenus& m = FMenus;
-    const std::pair<QAction*, std::function<void()>> served[] = {
-        {m.MM_D_Datenordner, [this] { FDatei->MM_D_DatenordnerClick(); }},
-        {m.MM_D_Delete, [this] { FDatei->MM_D_DeleteClick(); }},
-        {m.MM_D_Undo, [this] { FDatei->MM_D_UndoClick(); }},
-        {m.MM_D_DesktopLink, [this] { FDatei->MM_D_DesktopLinkClick(); }},
-        {m.MM_D_CloseFile, [this] { FDatei->MM_D_CloseFileClick(); }},
-        {m.MM_D_Bearbeiten, [this] { RequestEditor(FMenus.MM_D_Bearbeiten->data().toInt()); }},
-        {m.MM_D_Neu, [this] { RequestEditor(FMenus.MM_D_Neu->data().toInt()); }},
-        {m.MM_A_BackFont, [this] { FDatei->MM_A_BackFontClick(); }},
-    };
-    for (const auto& [action, handler] : served)
-        connect(action, &QAction::triggered, this, handler);
-    FMenuEnabling->SetStep(m.MM_Datei, [this] { FDatei->MM_DateiClick(FMenus); });
-    m.MM_A_BackFont->setEnabled(true);
-}
-
-void TForm1_LF::ServeHilfeCommands() {
-    FHilfe = std::make_unique<THilfeCommands>(Context(), [this] {
-        return TUpdateLook{FMainFont, FFontColor, FBackColor};
-    });
-    const THauptMenus& m = FMenus;
-    for (QAction* action : {m.MM_H_Hilfe, m.MM_H_Kurztasten, m.MM_H_History})
-        connect(action, &QAction::triggered, this, [this, action] {
-            FHilfe->MM_H_HilfeKurztastenHistoryClick(action->data().toInt());
-        });
-    for (QAction* action : {m.MM_H_Mail, m.MM_H_Homepage, m.MM_H_Spenden})
-        connect(action, &QAction::triggered, this,
-                [this, action] { FHilfe->MM_H_MailHomepageSpendenClick(action->data().toInt()); });
-    connect(m.MM_H_Update, &QAction::triggered, this, [this] { FHilfe->MM_H_UpdateClick(); });
-    connect(m.MM_H_Info, &QAction::triggered, this, [this] { FHilfe->MM_H_InfoClick(); });
-    FMenuEnabling->SetStep(m.MM_Hilfe, [this] { FHilfe->MM_HilfeClick(FMenus); });
-}
-
-void TForm1_LF::ServeEintragCommands() {
-    const THauptMenus& m = FMenus;
-    for (QAction* action :
-         {m.PM_Liste_Detail, m.PM_Liste_Bearbeiten, m.PM_Liste_Neu, m.PM_Liste_Delete}) {
-        connect(action, &QAction::triggered, this,
-                [this, action] { FEintrag->PM_Liste_Clicks(action->data().toInt()); });
-    }
-    connect(m.PM_Titel_Bearbeiten, &QAction::triggered, this,
-            [this] { FEintrag->PM_Titel_BearbeitenClick(); });
-    connect(m.PM_Titel_New, &QAction::triggered, this, [this] { FEintrag->PM_Titel_NewClick(); });
-    FMenuEnabling->SetStep(m.PopupMenu_LB_Liste,
-                           [this] { FEintrag->PopupMenu_LB_ListePopup(FMenus); });
-    FMenuEnabling->SetStep(m.PopupMenu_ST_Titel,
-                           [this] { FEintrag->PopupMenu_ST_TitelPopup(FMenus); });
-    // Space opens the detail view only where the list has the focus (see the list's keys).
-    m.PM_Liste_Detail->setShortcutContext(Qt::WidgetShortcut);
-    C.LB_Liste->addAction(m.PM_Liste_Detail);
 }
 
 void TForm1_LF::CreateShortcuts() {
@@ -220,8 +169,8 @@ void TForm1_LF::CreateShortcuts() {
         {Qt::Key_F2, [this] { MM_K_GoTitelClick(); }},
         {Qt::Key_F3, [this] { MM_K_GoSuchfeldClick(); }},
         {Qt::Key_F4, [this] { MM_K_GoListeClick(); }},
-        {Qt::Key_F5, [this] { RequestEditor(0); }},
-        {Qt::Key_F8, [this] { RequestDatendatei(0); }},
+        {Qt::Key_F5, [this] { RequestEditor(eoNotizen); }},
+        {Qt::Key_F8, [this] { RequestChooser(); }},
         {Qt::Key_F9, [this] { MM_K_AlleClick(); }},
     };
     for (const auto& [key, handler] : keys) {
@@ -296,7 +245,7 @@ void TForm1_LF::showEvent(QShowEvent* AEvent) {
 
     FController->ShowFromSettings();
     if (!FController->HasCurrent())
-        RequestDatendatei(1);
+        RequestChooser(TChooserStart::AtProgramStart);
 }
 
 // ---- What the window shows of the data ----
@@ -408,24 +357,38 @@ void TForm1_LF::MM_E_SortListClick() {
     RequestFill(TFillFocus::Move);
 }
 
-void TForm1_LF::RequestDatendatei(int ATag) {
-    TimerDatendateiTag = ATag;
-    TimerDatendatei->start();
+// A dialog opens only once the event that asked for it has ended: run inside a key or menu
+// event, its own event loop would run within that event. Requests made before then come
+// to one, the last.
+
+void TForm1_LF::RequestChooser(TChooserStart AStart) {
+    const bool queued = FChooserRequest.has_value();
+    FChooserRequest = AStart;
+    if (!queued)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const auto start = std::exchange(FChooserRequest, std::nullopt))
+                    FChangeWatch->RunChooser(*start);
+            },
+            Qt::QueuedConnection);
 }
 
-void TForm1_LF::RequestEditor(int ATag) {
-    TimerEditorDlgTag = ATag;
-    TimerEditorDlg->start();
+void TForm1_LF::RequestEditor(TEditorOptions AOption) {
+    const bool queued = FEditorRequest.has_value();
+    FEditorRequest = AOption;
+    if (!queued)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const auto option = std::exchange(FEditorRequest, std::nullopt))
+                    FChangeWatch->RunEditor(*option);
+            },
+            Qt::QueuedConnection);
 }
 
-void TForm1_LF::TimerDatendateiTimer() {
-    TimerDatendatei->stop();
-    FChangeWatch->TimerDatendateiTimer(TimerDatendateiTag);
-}
-
-void TForm1_LF::TimerEditorDlgTimer() {
-    TimerEditorDlg->stop();
-    FChangeWatch->TimerEditorDlgTimer(static_cast<TEditorOptions>(TimerEditorDlgTag));
+bool TForm1_LF::RequestPending() const {
+    return FChooserRequest || FEditorRequest;
 }
 
 void TForm1_LF::ApplicationActivated() {
@@ -480,7 +443,7 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
         else if (AWatched == C.Lbl_Liste)
             MM_K_GoListeClick();
         else if (AWatched == C.ST_Titel)
-            RequestDatendatei(0);
+            RequestChooser();
         break;
     case QEvent::Resize:
         if (AWatched == C.Client && !FIsClosing && isVisible())
@@ -500,9 +463,9 @@ void TForm1_LF::closeEvent(QCloseEvent* AEvent) {
         return;
     }
     FIsClosing = true;
-    TimerDatendatei->stop();
+    FChooserRequest.reset();
     FLiveSearch->StopFill();
-    TimerEditorDlg->stop();
+    FEditorRequest.reset();
     AEvent->accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ZqRegistry.h"
+#include "ui/ChangeWatch.h"
 #include "ui/DatenController.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
@@ -14,13 +15,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace Kelvaro {
 
@@ -102,6 +103,8 @@ public:
     void SetBackColor(std::int32_t ABackColor);
 
     bool IsClosing() const { return FIsClosing; }
+    // True while the chooser or the editor has been asked for but not yet opened.
+    bool RequestPending() const;
 
     // The user came back to the program: the current data file is checked for changes on
     // disk, unless a dialog of the program is open.
@@ -119,9 +122,6 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
-    void ServeEintragCommands();
-    void ServeDateiCommands();
-    void ServeHilfeCommands();
     void CreateShortcuts();
     void SetCaptions();
 
@@ -132,10 +132,9 @@ private:
     // window may close.
     bool FormCloseQuery();
 
-    void TimerDatendateiTimer();
-    void TimerEditorDlgTimer();
-    void RequestDatendatei(int ATag);
-    void RequestEditor(int ATag);
+    // The data file chooser and the editor, opened after the current event.
+    void RequestChooser(TChooserStart AStart = TChooserStart::OnRequest);
+    void RequestEditor(TEditorOptions AOption);
 
     void MM_K_GoTitelClick();
     void MM_K_GoSuchfeldClick();
@@ -176,10 +175,9 @@ private:
     THauptControls C;
     TWorkAreaPlacement* FPlacement = nullptr;
 
-    QTimer* TimerDatendatei = nullptr;
-    QTimer* TimerEditorDlg = nullptr;
-    int TimerDatendateiTag = 0;
-    int TimerEditorDlgTag = 0;
+    // The chooser and editor requests not yet carried out.
+    std::optional<TChooserStart> FChooserRequest;
+    std::optional<TEditorOptions> FEditorRequest;
 
     THauptMenus FMenus;
     TMenuEnabling* FMenuEnabling = nullptr;

@@ -521,7 +521,7 @@ void TTxtFilesDlg::EditDatendatei() {
     if (ExecuteEditorDlg(
             env, eoEdit,
             TEditorData{FData.Settings.DatenPath, &datei, nullptr, datei.RetryPolicy()},
-            ignored) != 1)
+            ignored) != TModalResult::Ok)
         return;
     TDatendatei loaded;
     if (!loaded.LoadFile(datei.Filename())) {
@@ -549,7 +549,7 @@ void TTxtFilesDlg::NewDatendatei() {
     env.Owner = this;
     QString newFilename;
     if (ExecuteEditorDlg(env, eoNew, TEditorData{FData.Settings.DatenPath, nullptr, nullptr, {}},
-                         newFilename) != 1)
+                         newFilename) != TModalResult::Ok)
         return;
     TDatendatei loaded;
     if (!loaded.LoadFile(newFilename)) {
@@ -586,16 +586,17 @@ void TTxtFilesDlg::DeleteDatendatei() {
 
 // ---- Running it ----
 
-int ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData) {
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData) {
     try {
         QPointer<TTxtFilesDlg> dialog = new TTxtFilesDlg(AEnv, AData);
-        const int result = dialog->exec() == QDialog::Accepted ? 1 : 2;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         if (!dialog) // its owner went away meanwhile
-            return 2;
+            return TModalResult::Cancel;
         delete dialog;
         return result;
     } catch (const std::exception&) {
-        return 0;
+        return TModalResult::None;
     }
 }
 

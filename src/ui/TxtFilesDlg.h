@@ -136,6 +136,6 @@ private:
 
 // Shows the chooser modally. Returns 1 when it was left with "O&K", 2 when left with
 // "S&chließen", Ctrl+F4 or the close box, 0 when it could not be shown.
-int ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData);
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData);
 
 } // namespace Kelvaro

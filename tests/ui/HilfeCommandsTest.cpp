@@ -118,11 +118,10 @@ TEST_F(HilfeCommandsTest, LinksGoToTheMakerAndAnEmptyOneIsDisabled) {
     EXPECT_TRUE(menus.MM_H_Info->isEnabled());
 
     F.Desktop.Opened.clear();
-    for (int tag : {1, 2, 3, 7})
-        hilfe.MM_H_MailHomepageSpendenClick(tag);
-    EXPECT_EQ(F.Desktop.Opened,
-              QStringList({"mailto:anna@example.org?subject=Kelvaro V1.0",
-                           "https://example.org/spenden", "https://example.org/spenden"}));
+    for (TMakerLink link : {TMakerLink::Mail, TMakerLink::Homepage, TMakerLink::Spenden})
+        hilfe.MM_H_MailHomepageSpendenClick(link);
+    EXPECT_EQ(F.Desktop.Opened, QStringList({"mailto:anna@example.org?subject=Kelvaro V1.0",
+                                             "https://example.org/spenden"}));
 }
 
 TEST_F(HilfeCommandsTest, UpdateIsOfferedOnlyWithAnUpdaterThatCanRun) {
