@@ -69,7 +69,8 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
     CreateControls();
     CreateMenus();
     CreateShortcuts();
-    SetCaptions();
+    setWindowTitle(Caption);
+    SetHauptCaptions(C);
 
     FPlacement = new TWorkAreaPlacement(this);
     FLiveSearch = std::make_unique<TLiveSearch>(
@@ -180,25 +181,6 @@ void TForm1_LF::CreateShortcuts() {
     }
 }
 
-void TForm1_LF::SetCaptions() {
-    setWindowTitle(Caption);
-    C.ST_Titel->clear();
-    C.ST_Status->clear();
-    C.LE_TextLabel->setText(QStringLiteral("&Finde:"));
-    C.LE_Text->clear();
-    C.LE_Text->setAccessibleName(StripAmpersands(C.LE_TextLabel->text()));
-    C.Btn_Suche->setText(QStringLiteral("&Suche"));
-    C.Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
-    C.LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
-    C.Model->Clear();
-    C.Btn_Notizen->setText(QStringLiteral("&Notizen"));
-    C.Btn_Datendatei->setText(QStringLiteral("Da&ten"));
-    C.Btn_Close->setText(QStringLiteral("&Beenden"));
-    for (QPushButton* button : {C.Btn_Suche, C.Btn_Notizen, C.Btn_Datendatei, C.Btn_Close})
-        button->setAccessibleName(StripAmpersands(button->text()));
-    C.StatusPanel->clear();
-}
-
 // ---- Fonts, colours, layout ----
 
 void TForm1_LF::SetMainFont(const QFont& AFont, std::int32_t AFontColor) {
@@ -223,14 +205,6 @@ void TForm1_LF::ApplyFontAndColors() {
     ApplyHauptFontAndColors(C, FMainFont,
                             ColorFromBgr(FFontColor, QPalette().color(QPalette::Text)),
                             ColorFromBgr(FBackColor, QPalette().color(QPalette::Base)));
-}
-
-void TForm1_LF::ArrangeControls() {
-    ArrangeHauptControls(C, FMainFont);
-}
-
-void TForm1_LF::CenterOnWorkArea() {
-    FPlacement->CenterOnWorkArea();
 }
 
 // ---- Showing a data file ----
@@ -279,14 +253,6 @@ void TForm1_LF::FocusTitel() {
 }
 
 // ---- Live search ----
-
-void TForm1_LF::StartSearch() {
-    FLiveSearch->StartSearch();
-}
-
-void TForm1_LF::UpdateStatus() {
-    FLiveSearch->UpdateStatus();
-}
 
 void TForm1_LF::RequestFill(TFillFocus AFocus) {
     FLiveSearch->RequestFill(AFocus);
@@ -353,8 +319,8 @@ void TForm1_LF::MM_EinstellungenClick() {
 
 void TForm1_LF::MM_E_SortListClick() {
     FSettings.SortList = !FSettings.SortList;
-    StartSearch();
-    RequestFill(TFillFocus::Move);
+    FLiveSearch->StartSearch();
+    FLiveSearch->RequestFill(TFillFocus::Move);
 }
 
 // A dialog opens only once the event that asked for it has ended: run inside a key or menu
@@ -494,46 +460,6 @@ void TForm1_LF::WMProgramSetFocus() {
             widget->activateWindow();
         }
     }
-}
-
-// ---- Settings file ----
-
-TDataFolderPlaces TForm1_LF::Places() {
-    return TDataFolderPlaces{QCoreApplication::applicationDirPath() + u'/',
-                             GetSpecialFolderPath(CSIDL_PROFILE)};
-}
-
-bool TForm1_LF::LoadIni() {
-    TWindowSettings window;
-    const TDataFolderPlaces places = Places();
-    if (!LoadIniFile(IniFilePath(FSettings), FSettings, window, places))
-        return false;
-    // The work area is the normal size of a maximised window as well: with no window
-    // manager nobody maximises it, and it comes up at the size it had before.
-    if (!isVisible() && windowState() == Qt::WindowNoState)
-        FPlacement->FitToWorkArea();
-    setWindowState(window.WindowState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
-    QFont font(window.FontName);
-    font.setPointSize(window.FontSize > 0 ? window.FontSize : 12);
-    font.setBold(window.FontBold);
-    FMainFontCharSet = window.FontCharSet;
-    FMainFont = font;
-    FFontColor = window.FontColor;
-    FBackColor = window.BackColor;
-    ApplyFontAndColors();
-    return true;
-}
-
-bool TForm1_LF::SaveIni() {
-    TWindowSettings window;
-    window.WindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    window.BackColor = FBackColor;
-    window.FontCharSet = FMainFontCharSet;
-    window.FontColor = FFontColor;
-    window.FontName = FMainFont.family();
-    window.FontSize = FMainFont.pointSize();
-    window.FontBold = FMainFont.bold();
-    return SaveIniFile(IniFilePath(FSettings), FSettings, window);
 }
 
 } // namespace Kelvaro

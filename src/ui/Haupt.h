@@ -70,14 +70,9 @@ public:
     // Shows ATitel in the title line ("(Kein Titel)" for a blank one).
     void SetTitelText(const QString& ATitel);
     void ApplyFontAndColors();
-    void ArrangeControls();
-    void CenterOnWorkArea();
 
     // Stops the running search and starts one with the current search text over the
     // current data file's entries.
-    void StartSearch();
-    // Rewrites the status line with the found and total counts.
-    void UpdateStatus();
     // Refills the result list after the current event.
     void RequestFill(TFillFocus AFocus);
     // The result list: the selected line (-1: none), the number of lines, the text of
@@ -123,7 +118,6 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateShortcuts();
-    void SetCaptions();
 
     // Where the data folder modes put their folders: beside the program, in the home folder.
     static TDataFolderPlaces Places();
