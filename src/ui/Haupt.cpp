@@ -76,8 +76,7 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
     FLiveSearch = std::make_unique<TLiveSearch>(
         FSettings, FController->Daten(),
         TLiveSearchControls{C.LE_Text, C.Btn_Suche, C.LB_Liste, C.Model, C.ST_Status},
-        TUiServices{*FTolk, *FPlayer, *FBoxes}, [this] { return FIsClosing; },
-        [this] { FAnsicht->UpdateKeyHints(); }, this);
+        TUiServices{*FTolk, *FPlayer, *FBoxes}, this);
     FAnsicht = std::make_unique<TDatenAnsicht>(*this, C, FMenus, *FController, *FLiveSearch);
     FEintrag = std::make_unique<TEintragCommands>(Context());
     FEintrag->Serve(FMenus, *FMenuEnabling, this);

@@ -45,6 +45,8 @@ class TTolkSRD;
 // the undo history) and follows its signals, the screen reader front (unless one is
 // handed in), the window font and colours and the live search.
 class TForm1_LF : public QMainWindow, public THandOverWindow, public THauptView {
+    Q_OBJECT
+
 public:
     // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
     // window, DefaultSoundPlayer() and DefaultMessageBoxes(). Services handed in stay
