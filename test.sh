@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kelvaro and runs every test: first the normal build with all tests, then the
-# core library and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# Checks that the C++ files are formatted as .clang-format says, builds Kelvaro and runs
+# every test: first the normal build with all tests, then the core library and its tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the threaded tests (search, hand-over, sound) under ThreadSanitizer, and each fuzzer
 # for a few thousand inputs.
 set -euo pipefail
@@ -10,6 +11,10 @@ cd "$(dirname "$0")"
 
 JOBS=2
 export QT_QPA_PLATFORM=offscreen
+
+echo "== Formatting (.clang-format)"
+find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 echo "== Build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_WERROR=ON >/dev/null
