@@ -12,9 +12,8 @@
 
 namespace Kelvaro {
 
-TDaten::TDaten(SelectedTextFn ASelectedText)
-    : FPlaceholder(std::make_unique<TDatendatei>()), FSelectedText(std::move(ASelectedText)),
-      FUndo(std::make_unique<TUndo>()) {}
+TDaten::TDaten()
+    : FPlaceholder(std::make_unique<TDatendatei>()), FUndo(std::make_unique<TUndo>()) {}
 
 TDaten::~TDaten() {
     Clear();
@@ -188,8 +187,9 @@ TDatendatei* TDaten::FindDatendatei(const QString& AName) const {
     return i < 0 ? nullptr : FList[static_cast<std::size_t>(i)].get();
 }
 
-void TDaten::UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei) {
-    FUndo->Add(AOption, ADatendatei, FSelectedText ? FSelectedText() : QString());
+void TDaten::UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei,
+                     const QString& ASelectedText) {
+    FUndo->Add(AOption, ADatendatei, ASelectedText);
 }
 
 bool TDaten::UndoGet() {

@@ -232,18 +232,19 @@ bool TDetailDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 // ---- Running it ----
 
-int ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption, const QString& AText,
-                     QString& ANewText) {
+TModalResult ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption,
+                              const QString& AText, QString& ANewText) {
     try {
         QPointer<TDetailDlg> dialog = new TDetailDlg(AEnv, ADetailOption, AText);
-        const int result = dialog->exec() == QDialog::Accepted ? mrOk : mrCancel;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         if (!dialog) // its owner went away meanwhile
-            return mrCancel;
-        ANewText = result == mrOk ? dialog->NewText() : AText;
+            return TModalResult::Cancel;
+        ANewText = result == TModalResult::Ok ? dialog->NewText() : AText;
         delete dialog;
         return result;
     } catch (const std::exception&) {
-        return mrNone;
+        return TModalResult::None;
     }
 }
 

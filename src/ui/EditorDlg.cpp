@@ -595,8 +595,8 @@ bool TEditorDlg::FormCloseQuery() {
 
 // ---- Running it ----
 
-int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const TEditorData& AData,
-                     QString& ANewFilename) {
+TModalResult ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
+                              const TEditorData& AData, QString& ANewFilename) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The wait cursor shows before the text is read into the editor.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -608,17 +608,18 @@ int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const
     try {
         QPointer<TEditorDlg> dialog = new TEditorDlg(AEnv, AEditorOption, AData);
         QTimer::singleShot(0, dialog, restoreCursor);
-        const int result = dialog->exec() == QDialog::Accepted ? 1 : 2;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         restoreCursor();
         if (!dialog)
-            return 2;
+            return TModalResult::Cancel;
         const bool failed = dialog->TextFailed();
         ANewFilename = dialog->NewFilename();
         delete dialog;
-        return failed ? 0 : result;
+        return failed ? TModalResult::None : result;
     } catch (const std::exception&) {
         restoreCursor();
-        return 0;
+        return TModalResult::None;
     }
 }
 

@@ -18,6 +18,8 @@
 namespace Kelvaro {
 
 class TErgebnisModel : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     explicit TErgebnisModel(QObject* AParent = nullptr);
 

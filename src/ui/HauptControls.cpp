@@ -33,6 +33,25 @@ QColor ColorFromBgr(std::int32_t AValue, const QColor& ASystemColor) {
     return QColor(AValue & 0xFF, (AValue >> 8) & 0xFF, (AValue >> 16) & 0xFF);
 }
 
+void SetHauptCaptions(const THauptControls& AControls) {
+    AControls.ST_Titel->clear();
+    AControls.ST_Status->clear();
+    AControls.LE_TextLabel->setText(QStringLiteral("&Finde:"));
+    AControls.LE_Text->clear();
+    AControls.LE_Text->setAccessibleName(StripAmpersands(AControls.LE_TextLabel->text()));
+    AControls.Btn_Suche->setText(QStringLiteral("&Suche"));
+    AControls.Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
+    AControls.LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
+    AControls.Model->Clear();
+    AControls.Btn_Notizen->setText(QStringLiteral("&Notizen"));
+    AControls.Btn_Datendatei->setText(QStringLiteral("Da&ten"));
+    AControls.Btn_Close->setText(QStringLiteral("&Beenden"));
+    for (QPushButton* button : {AControls.Btn_Suche, AControls.Btn_Notizen,
+                                AControls.Btn_Datendatei, AControls.Btn_Close})
+        button->setAccessibleName(StripAmpersands(button->text()));
+    AControls.StatusPanel->clear();
+}
+
 THauptControls CreateHauptControls(QMainWindow* AWindow) {
     THauptControls c;
     c.Client = make<QWidget>(AWindow, "ClientArea");
