@@ -40,6 +40,8 @@ done
 sleep 1
 # A search as a user types it (F3: the search field; Enter: the results), so that the
 # picture shows what Kelvaro looks like at work.
+# With no window manager the window gets the keyboard only when given it.
+DISPLAY=$display xdotool search --name 'Kelvaro V1.0' windowfocus --sync 2>/dev/null || true
 DISPLAY=$display xdotool key F3 type --delay 40 0551
 DISPLAY=$display xdotool key Return
 sleep 1
