@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/FolderListing.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -51,7 +53,7 @@ bool IsTemporaryFileName(const QString& AFileName) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
     };
     return !tag.isEmpty() && tag.size() <= 8 && std::all_of(tag.begin(), tag.end(), lowerHex) &&
-           name.size() > 4 && name.right(4).compare(u".txt", Qt::CaseInsensitive) == 0;
+           name.size() > 4 && HasTxtExtension(name);
 }
 
 QString ChangeExtension(const QString& path, const QString& extension) {
