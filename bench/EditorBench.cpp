@@ -93,22 +93,32 @@ void BM_SortAndRemoveDuplicates(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-// The sort command of the popup menu: from the item to the sorted text in the editor.
+// The sort command of the popup menu as the user waits for it: from the item to the
+// sorted text shown, drawn and editable; with its ratio to the sort alone.
 void BM_SortCommand(benchmark::State& state) {
+    const QString text = EditorTextOf(Datei(state.range(0)));
+    auto sortStart = Clock::now();
+    benchmark::DoNotOptimize(SortAndRemoveDuplicates(text));
+    const double sortAlone = Seconds(sortStart);
+    double took = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto dialog = Open(state.range(0));
-        auto* text = dialog->findChild<QPlainTextEdit*>("Re1");
+        auto* edit = dialog->findChild<QPlainTextEdit*>("Re1");
         emit dialog->findChild<QMenu*>("PopupMenu_Re1")->aboutToShow();
         auto* sort = dialog->findChild<QAction*>("PM_Re1_Sort");
         state.ResumeTiming();
         const auto start = Clock::now();
         sort->trigger();
-        while (text->isReadOnly())
+        while (edit->isReadOnly())
             QApplication::processEvents();
-        state.SetIterationTime(Seconds(start));
+        dialog->grab();
+        took = Seconds(start);
+        state.SetIterationTime(took);
         dialog->reject();
     }
+    state.counters["sort_alone_ms"] = sortAlone * 1000;
+    state.counters["ratio_to_sort"] = took / sortAlone;
 }
 
 // "Speichern" on a text nobody changed: the comparison, then the dialog closes.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -140,9 +141,7 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
         break;
     }
     LE_Titel->setModified(false);
-    connect(
-        Re1->document(), &QTextDocument::contentsChange, this,
-        [this](int position, int removed, int added) { TextChanged(position, removed, added); });
+    Follow(Re1->document());
 }
 
 TEditorDlg::~TEditorDlg() = default;
@@ -213,6 +212,7 @@ void TEditorDlg::CreatePopupMenu() {
             PM_Re1_Sort = action;
     }
     connect(PopupMenu_Re1, &QMenu::aboutToShow, this, [this] { PopupMenu_Re1Popup(); });
+    RetellFocusAfter(*PopupMenu_Re1);
     connect(Re1, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { PopupMenu_Re1->popup(Re1->viewport()->mapToGlobal(pos)); });
 }
@@ -361,6 +361,10 @@ bool TEditorDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
         }
         break;
     case QEvent::KeyPress:
+        if (AWatched == Re1 && IsPopupMenuKey(*static_cast<QKeyEvent*>(AEvent))) {
+            PopupFromKeyboard(*PopupMenu_Re1, *Re1->viewport(), Re1->cursorRect().bottomLeft());
+            return true;
+        }
         if (AWatched == Re1 && Re1ShortCut(static_cast<QKeyEvent*>(AEvent)))
             return true;
         break;
@@ -394,7 +398,9 @@ void TEditorDlg::PopupMenu_Re1Popup() {
         switch (action->isSeparator() ? -1 : action->data().toInt()) {
         case 10:
             action->setVisible(FEditorOption != eoNotizen);
-            action->setEnabled(std::any_of(FText.cbegin(), FText.cend(),
+            // Not while a sort runs: the text field is read-only until it has ended.
+            action->setEnabled(!Re1->isReadOnly() &&
+                               std::any_of(FText.cbegin(), FText.cend(),
                                            [](QChar c) { return c.unicode() > 0x20; }));
             break;
         case 4:
@@ -410,7 +416,7 @@ void TEditorDlg::PopupMenu_Re1Popup() {
             action->setEnabled(hasText);
             break;
         case 9:
-            action->setEnabled(Re1->document()->isUndoAvailable());
+            action->setEnabled(!Re1->isReadOnly() && CanUndoInText());
             break;
         case 3:
             action->setEnabled(!FindDialog1->FindText().isEmpty());
@@ -461,7 +467,7 @@ void TEditorDlg::PM_Re1_Clicks(int ATag) {
         Re1->textCursor().removeSelectedText();
         break;
     case 9:
-        Re1->undo();
+        UndoInText();
         break;
     case 10:
         Re1->setReadOnly(true);
@@ -474,19 +480,83 @@ void TEditorDlg::PM_Re1_Clicks(int ATag) {
 
 void TEditorDlg::TimerSortTimer() {
     TimerSort->stop();
-    try {
-        const QString sorted = SortAndRemoveDuplicates(FText);
-        QTextCursor cursor(Re1->document());
-        // One step to undo, and the layout and the kept copy told of it once.
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(sorted);
-        cursor.endEditBlock();
-        Re1->moveCursor(QTextCursor::Start);
-    } catch (const std::exception&) {
-        // The text stays as it was.
+    // The sorted text becomes a document of its own, built away from the text field on
+    // another thread: far faster than replacing a long text in place, and the window
+    // answers meanwhile. The text field stays read-only until it is shown.
+    const QTextDocument* before = Re1->document();
+    FSorting = std::jthread([this, text = FText, font = before->defaultFont(),
+                             option = before->defaultTextOption(),
+                             margin = before->documentMargin(), window = thread()] {
+        auto sorted = std::make_shared<TSorted>();
+        try {
+            sorted->Text = SortAndRemoveDuplicates(text);
+            auto document = std::make_unique<QTextDocument>();
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+            document->setDefaultFont(font);
+            document->setDefaultTextOption(option);
+            document->setDocumentMargin(margin);
+            document->setUndoRedoEnabled(false);
+            document->setPlainText(sorted->Text);
+            document->setUndoRedoEnabled(true);
+            document->moveToThread(window);
+            sorted->Document = std::move(document);
+        } catch (const std::exception&) {
+            sorted->Document.reset(); // the text stays as it was
+        }
+        QMetaObject::invokeMethod(
+            this, [this, sorted] { SortDone(*sorted); }, Qt::QueuedConnection);
+    });
+}
+
+void TEditorDlg::SortDone(TSorted& ASorted) {
+    if (FSorting.joinable())
+        FSorting.join();
+    if (ASorted.Document) {
+        Follow(ASorted.Document.get());
+        FBeforeSort.reserve(FBeforeSort.size() + 1);
+        FBeforeSort.push_back(ShowDocument(std::move(ASorted.Document), std::move(ASorted.Text)));
     }
+    // Editable only now: Orca, told of an editable text's caret at once, asked the new
+    // document for more than it could answer and fell silent for minutes.
     Re1->setReadOnly(false);
+}
+
+bool TEditorDlg::CanUndoInText() const {
+    return Re1->document()->isUndoAvailable() || !FBeforeSort.empty();
+}
+
+void TEditorDlg::UndoInText() {
+    if (Re1->document()->isUndoAvailable() || FBeforeSort.empty()) {
+        Re1->undo();
+        return;
+    }
+    std::unique_ptr<QTextDocument> before = std::move(FBeforeSort.back());
+    FBeforeSort.pop_back();
+    QTextCursor whole(before.get());
+    whole.select(QTextCursor::Document);
+    QString text = PlainText(whole.selectedText());
+    ShowDocument(std::move(before), std::move(text)); // the sorted one goes, as an undone edit does
+}
+
+void TEditorDlg::Follow(QTextDocument* ADocument) {
+    connect(
+        ADocument, &QTextDocument::contentsChange, this,
+        [this](int position, int removed, int added) { TextChanged(position, removed, added); });
+}
+
+std::unique_ptr<QTextDocument> TEditorDlg::ShowDocument(std::unique_ptr<QTextDocument> ADocument,
+                                                        QString AText) {
+    // The text field frees a document that is its own when another one takes its place:
+    // every document it shows is taken back from it first.
+    std::unique_ptr<QTextDocument> shown(Re1->document());
+    shown->setParent(nullptr);
+    ADocument->setParent(Re1);
+    Re1->setDocument(ADocument.release());
+    FText = std::move(AText);
+    // The reader is told of the caret's move only: it asks for the text it reads. The
+    // whole text in one change event keeps it busy for many seconds on a long text.
+    Re1->moveCursor(QTextCursor::Start);
+    return shown;
 }
 
 // ---- Find ----

@@ -9,6 +9,8 @@
 #include <QRect>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -16,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QTextDocument;
 class QTimer;
 
 // The editor: a whole text shown to be edited like a document, for the notes, a new data
@@ -95,6 +98,23 @@ private:
     // taken, whether its item was enabled or not).
     bool Re1ShortCut(const QKeyEvent* AEvent);
     void TimerSortTimer();
+    // The sorted text and its document, made on the sorting thread; no document when
+    // the sort failed.
+    struct TSorted {
+        QString Text;
+        std::unique_ptr<QTextDocument> Document;
+    };
+    void SortDone(TSorted& ASorted);
+    // Undo in the text: the document's own last step, or else the sort that put this
+    // document in place of the one before it.
+    void UndoInText();
+    bool CanUndoInText() const;
+    // Keeps FText up to date with every change of ADocument.
+    void Follow(QTextDocument* ADocument);
+    // Makes ADocument, whose text is AText, the text field's document; returns the one
+    // shown before.
+    std::unique_ptr<QTextDocument> ShowDocument(std::unique_ptr<QTextDocument> ADocument,
+                                                QString AText);
     void FindDialog1Find();
     void RestoreActiveControl();
     // Puts FText into the text field, which must have its width already.
@@ -112,6 +132,11 @@ private:
     // FText goes into Re1 at the first showing.
     enum class TTextState { Waiting, Shown, Failed } FTextState = TTextState::Waiting;
     QPointer<QWidget> MerkActiveControl;
+    // The documents as they were before each sort, the last one last, each with its own
+    // steps to undo: a sort builds the sorted text as a new document away from the text
+    // field, far faster than replacing a long text in place, and undoing it puts the one
+    // before back.
+    std::vector<std::unique_ptr<QTextDocument>> FBeforeSort;
 
     QLabel* LE_TitelLabel = nullptr;
     QLineEdit* LE_Titel = nullptr;
@@ -123,6 +148,9 @@ private:
     QAction* PM_Re1_Sort = nullptr;
     TFindDlg* FindDialog1 = nullptr;
     QTimer* TimerSort = nullptr;
+    // Sorts and builds the sorted document while the window stays responsive: the
+    // screen reader keeps its answers. Last, so that it is waited for first.
+    std::jthread FSorting;
 };
 
 // Shows the editor modally. Returns 1 when the text was saved, 2 when the editor was

@@ -6,6 +6,7 @@
 #include "data/PathsC.h"
 #include "speech/PlayerHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/ChangeWatch.h"
 #include "ui/DateiCommands.h"
 #include "ui/DatenAnsicht.h"
@@ -281,15 +282,7 @@ void TForm1_LF::PopupForKeyboard(QMenu* AMenu, QWidget* AControl) {
         if (current.isValid())
             at = current.bottomLeft();
     }
-    AMenu->popup(area->mapToGlobal(at));
-    // Opened from the keyboard, the menu starts on its first item, which the screen
-    // reader reads.
-    for (QAction* item : AMenu->actions()) {
-        if (item->isEnabled() && !item->isSeparator()) {
-            AMenu->setActiveAction(item);
-            break;
-        }
-    }
+    PopupFromKeyboard(*AMenu, *area, at);
 }
 
 // ---- Commands and requests ----
@@ -369,9 +362,7 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (AWatched == C.LE_Text)
             return FLiveSearch->KeyPress(key);
-        const bool menuKey = (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier) ||
-                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-        if (menuKey && (AWatched == C.LB_Liste || AWatched == C.ST_Titel)) {
+        if (IsPopupMenuKey(*key) && (AWatched == C.LB_Liste || AWatched == C.ST_Titel)) {
             PopupForKeyboard(AWatched == C.LB_Liste ? FMenus.PopupMenu_LB_Liste
                                                     : FMenus.PopupMenu_ST_Titel,
                              static_cast<QWidget*>(AWatched));

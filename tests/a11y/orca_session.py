@@ -5,6 +5,7 @@ program under test. Keys go in with xdotool; what Orca says comes back as lines 
 speech log. Every process started here is ended again by stop(), youngest first.
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -58,6 +59,14 @@ class OrcaSession:
     # ---- starting and stopping ----
 
     def start(self):
+        # One Orca per user and machine: a second one replaces the first, and both
+        # sessions fail. Another session's test is waited for.
+        self._lock = open(os.path.join('/tmp', 'kelvaro-orca-%d.lock' % os.getuid()), 'w')
+        try:
+            fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print('waiting for another Orca session on this machine to end', flush=True)
+            fcntl.flock(self._lock, fcntl.LOCK_EX)
         for sub in ('home', 'xdg', 'config'):
             os.makedirs(os.path.join(self.dir, sub), exist_ok=True)
         os.chmod(os.path.join(self.dir, 'xdg'), 0o700)
@@ -129,6 +138,10 @@ class OrcaSession:
                     proc.kill()
                     proc.wait()
         self.procs = []
+        lock = getattr(self, '_lock', None)
+        if lock:
+            lock.close()  # the next session may start
+            self._lock = None
 
     def _spawn(self, name, argv, env=None):
         log = open(os.path.join(self.dir, name + '.log'), 'wb')

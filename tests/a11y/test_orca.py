@@ -242,7 +242,7 @@ def undo_steps(scenario):
 def editor_steps(scenario):
     """The editor: the notes (empty at first) and the whole data file of 200,000 entries.
     Orca reads the line when the caret moves up or down and the character when it moves
-    left or right."""
+    left or right, also in the text the sort puts in place."""
     step = scenario.step
     step('F5 opens the notes', ['F5'], ['Notizen', 'NOTIZEN'])
     step('typing two lines', ['type:Erste Zeile', 'Return', 'type:Zweite Zeile'], ['e'])
@@ -254,6 +254,10 @@ def editor_steps(scenario):
     step('Tab goes to the entries, the first line is read', ['Tab'],
          ['EINTRÄGE', 'Lindner Hans Telefon 0711 123'])
     step('Down reads the next entry', ['Down'], ['Meier Anna Telefon 0711 555'])
+    step('Shift+F10 opens the popup menu', ['shift+F10'],
+         ['Einträge sortieren und duplikate entfernen'])
+    step('E sorts the entries, the focus is back on them', ['e'], ['EINTRÄGE'])
+    step('Down reads the next sorted entry', ['Down'], ['Bauer Anton Telefon 100 129456'])
     step('Ctrl+F4 closes the editor without saving', ['ctrl+F4'], ['Kelvaro V1.0'])
 
 

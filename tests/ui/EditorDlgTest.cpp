@@ -234,16 +234,97 @@ TEST_F(EditorDlgTest, SortingRemovesDuplicatesAndCanBeUndone) {
     Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
     Run(eoEdit, [&](TEditorDlg& d) {
         Text(d)->setFocus();
+        const QFont font = Text(d)->document()->defaultFont();
         auto* menu = Child<QMenu>(d, "PopupMenu_Re1");
         emit menu->aboutToShow();
         Child<QAction>(d, "PM_Re1_Sort")->trigger();
         EXPECT_TRUE(Text(d)->isReadOnly()) << "until the sort has run";
         ASSERT_TRUE(WaitFor([&] { return !Text(d)->isReadOnly(); }));
         EXPECT_EQ(d.Text(), "A\nb\n");
+        EXPECT_EQ(Text(d)->document()->defaultFont(), font);
+        EXPECT_EQ(Text(d)->document()->defaultTextOption().wrapMode(), QTextOption::NoWrap)
+            << "one line of the file is one line on the screen";
         EXPECT_EQ(Text(d)->textCursor().position(), 0);
         Key(Text(d), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(d.Text(), "b\nA\na\n\nB\n");
         EXPECT_EQ(Text(d)->toPlainText(), d.Text());
+        Child<QPushButton>(d, "Button2")->click();
+    });
+}
+
+TEST_F(EditorDlgTest, SavingWhileTheSortRunsSavesTheTextAsItWas) {
+    Datei.reset();
+    F.WriteDatendatei("Einkauf.txt", "Einkauf", {"b", "a"});
+    Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
+    EXPECT_EQ(Run(eoEdit,
+                  [&](TEditorDlg& d) {
+                      Text(d)->setFocus();
+                      QTest::keyClicks(Text(d), "c");
+                      emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+                      Child<QAction>(d, "PM_Re1_Sort")->trigger();
+                      Child<QPushButton>(d, "Button1")->click();
+                  }),
+              TModalResult::Ok);
+    EXPECT_EQ(Disk("Einkauf.txt"), "Einkauf\r\ncb\r\na\r\n");
+}
+
+// Edits before and after a sort are undone one by one, the sort among them as one step;
+// the text typed after it goes to the sorted text.
+TEST_F(EditorDlgTest, UndoGoesBackThroughASortStepByStep) {
+    // "a z" with a no-break space: the texts come back exactly as they were.
+    const QString az = QStringLiteral("a\u00A0z");
+    Datei.reset();
+    F.WriteDatendatei("Einkauf.txt", "Einkauf", {"b", az});
+    Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
+    Run(eoEdit, [&](TEditorDlg& d) {
+        QPlainTextEdit* text = Text(d);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, "c");
+        EXPECT_EQ(d.Text(), "b\n" + az + "\nc");
+        const auto sort = [&] {
+            emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+            Child<QAction>(d, "PM_Re1_Sort")->trigger();
+            return WaitFor([&] { return !text->isReadOnly(); });
+        };
+        ASSERT_TRUE(sort());
+        EXPECT_EQ(d.Text(), az + "\nb\nc\n");
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, "B");
+        ASSERT_TRUE(sort());
+        EXPECT_EQ(d.Text(), az + "\nb\nc\n") << "the later duplicate goes";
+
+        const std::vector<QString> steps = {az + "\nb\nc\nB", az + "\nb\nc\n", "b\n" + az + "\nc",
+                                            "b\n" + az + "\n"};
+        for (const QString& expected : steps) {
+            emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+            ASSERT_TRUE(Child<QAction>(d, "PM_Re1_Undo")->isEnabled()) << expected.toStdString();
+            Key(text, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(d.Text(), expected);
+            EXPECT_EQ(text->toPlainText().replace(QChar::Nbsp, u' '),
+                      QString(expected).replace(QChar::Nbsp, u' '));
+        }
+        emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+        EXPECT_FALSE(Child<QAction>(d, "PM_Re1_Undo")->isEnabled()) << "the loading is no step";
+        text->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text, "x");
+        EXPECT_EQ(d.Text(), "xb\n" + az + "\n") << "the text typed goes to the text shown";
+        Child<QPushButton>(d, "Button2")->click();
+    });
+}
+
+TEST_F(EditorDlgTest, TheMenuKeyAndShiftF10OpenThePopupMenuOnItsFirstItem) {
+    Run(eoEdit, [&](TEditorDlg& d) {
+        QPlainTextEdit* text = Text(d);
+        text->setFocus();
+        auto* menu = Child<QMenu>(d, "PopupMenu_Re1");
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            Key(text, key, modifiers);
+            ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << key;
+            EXPECT_EQ(menu->activeAction(), Child<QAction>(d, "PM_Re1_Sort"));
+            menu->hide();
+        }
         Child<QPushButton>(d, "Button2")->click();
     });
 }
