@@ -6,6 +6,11 @@
 namespace Kelvaro {
 namespace {
 
+// The folder part of a full path, with its trailing "/".
+QString FolderPart(const QString& APath) {
+    return APath.left(APath.lastIndexOf(u'/') + 1);
+}
+
 TChangeResult Refusal() {
     TChangeResult result;
     result.Status = TChangeStatus::Refused;
@@ -152,20 +157,36 @@ bool TDatenController::Undo() {
 
 // ---- Changes made outside
 
-TReloadStatus TDatenController::ReloadCurrent(const QString& ASelected, QString& AError) {
-    TDatendatei& current = Current();
+TReloadStatus TDatenController::reload(int& AIndex, bool AUndoStep, const QString& ASelected,
+                                       QString& AError) {
+    if (AIndex < 0 || AIndex >= FDaten->Count())
+        return TReloadStatus::Unchanged; // no data file to read
+    TDatendatei& datei = FDaten->Items(AIndex);
     TDatendatei loaded;
-    if (!loaded.LoadFile(current.Filename())) {
+    if (!loaded.LoadFile(datei.Filename())) {
         AError = loaded.LastErrorString;
         return TReloadStatus::Failed;
     }
-    if (loaded.Ident(current))
+    if (loaded.Ident(datei))
         return TReloadStatus::Unchanged;
-    FDaten->UndoSet(uoEditor, current, ASelected);
-    current.Assign(&loaded);
+    const QString filename = datei.Filename();
+    if (AUndoStep)
+        FDaten->UndoSet(uoEditor, datei, ASelected);
+    emit filesAboutToChange();
+    datei.Assign(&loaded);
+    // Sorting keeps the current data file current by its name.
     FDaten->Sort();
-    Show(FDaten->DatendateiIndex, false);
+    AIndex = FDaten->FindDatendateiIndex(filename);
+    emit filesChanged();
     return TReloadStatus::Changed;
+}
+
+TReloadStatus TDatenController::ReloadCurrent(const QString& ASelected, QString& AError) {
+    int index = FDaten->DatendateiIndex;
+    const TReloadStatus status = reload(index, true, ASelected, AError);
+    if (status == TReloadStatus::Changed)
+        Show(FDaten->DatendateiIndex, false);
+    return status;
 }
 
 bool TDatenController::AddFile(const QString& AFilename, QString& ATitel, QString& AError) {
@@ -174,7 +195,9 @@ bool TDatenController::AddFile(const QString& AFilename, QString& ATitel, QStrin
         AError = loaded.LastErrorString;
         return false;
     }
+    emit filesAboutToChange();
     FDaten->Add(loaded);
+    emit filesChanged();
     ATitel = loaded.Titel();
     return true;
 }
@@ -185,9 +208,71 @@ void TDatenController::OpenFile(const QString& AName) {
     Show(FDaten->FindDatendateiIndex(FSettings.DatendateiName), true);
 }
 
-void TDatenController::ChooserClosed(bool AChosen, const QString& AOldPath,
+// ---- While the data file chooser is open
+
+const QString& TDatenController::DatenPath() const {
+    return FSettings.DatenPath;
+}
+
+const QString& TDatenController::DatendateiName() const {
+    return FSettings.DatendateiName;
+}
+
+void TDatenController::RefreshFolder(const QString& ASelected) {
+    TDaten& daten = *FDaten;
+    if (daten.DatendateiIndex < 0) {
+        daten.Update();
+        return;
+    }
+    // The current data file as the program knows it, so that a change another program
+    // made meanwhile can be taken back.
+    TDatendatei kept;
+    kept.Assign(&daten.Datendatei());
+    daten.Update();
+    const int index = daten.FindDatendateiIndex(FSettings.DatendateiName);
+    if (index < 0)
+        return;
+    const TDatendatei& now = daten.Items(index);
+    // Only a step of the file that was kept, and only for a real change of its content.
+    if (now.IsUpdated &&
+        SameFileName(FileNamePart(kept.Filename()), FileNamePart(now.Filename())) &&
+        !now.Ident(kept))
+        daten.UndoSet(uoFile, kept, ASelected);
+}
+
+void TDatenController::SwitchFolder(const QString& AFolder, const QString& AKept) {
+    FSettings.DatenPath = AFolder;
+    if (!AKept.isEmpty() && SameFileName(FolderPart(AKept), AFolder))
+        FSettings.DatendateiName = FileNamePart(AKept);
+    else
+        FSettings.DatendateiName.clear();
+    emit filesAboutToChange();
+    FDaten->LoadFiles(AFolder);
+    emit filesChanged();
+}
+
+TReloadStatus TDatenController::ReloadEdited(int& AIndex, bool AUndoStep, const QString& ASelected,
+                                             QString& AError) {
+    const TReloadStatus status = reload(AIndex, AUndoStep, ASelected, AError);
+    if (status == TReloadStatus::Changed && AIndex >= 0)
+        FDaten->Items(AIndex).IsUpdated = true;
+    return status;
+}
+
+void TDatenController::DropFile(const QString& APath) {
+    emit filesAboutToChange();
+    FDaten->Delete(FDaten->FindDatendateiIndex(APath));
+    emit filesChanged();
+    if (!FSettings.DatendateiName.isEmpty() &&
+        SameFileName(APath, FSettings.DatenPath + FSettings.DatendateiName))
+        FSettings.DatendateiName.clear();
+}
+
+void TDatenController::ChooserClosed(bool AChosen, const QString& AName, const QString& AOldPath,
                                      const QString& AOldName) {
     TSettings& s = FSettings;
+    if (AChosen && !AName.isEmpty())
+        s.DatendateiName = AName;
     if (AChosen) {
         const int index = FDaten->FindDatendateiIndex(s.DatendateiName);
         if (index < 0)
