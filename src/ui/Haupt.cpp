@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,8 +96,6 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
                     QTimer::singleShot(0, this, [this] { ApplicationActivated(); });
             });
 
-    if (!FSettings.SettingsPath.isEmpty() && !QDir(FSettings.SettingsPath).exists())
-        QDir().mkpath(FSettings.SettingsPath); // a failure shows up later, when saving the settings
     PublishWindowCaption(this);
     ApplyFontAndColors();
 }
@@ -113,8 +110,6 @@ TForm1_LF::~TForm1_LF() {
     if (FOwnTolk)
         FOwnTolk->Unload();
     FController.reset();
-    if (!FSettings.SettingsPath.isEmpty())
-        QDir().rmdir(FSettings.SettingsPath); // only an empty folder goes
 }
 
 void TForm1_LF::CreateControls() {
