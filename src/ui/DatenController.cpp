@@ -28,7 +28,24 @@ bool TDatenController::HasCurrent() const {
     return FDaten->DatendateiIndex >= 0 && FDaten->DatendateiIndex < FDaten->Count();
 }
 
-TChangeResult TDatenController::save(TDatendatei& ADatendatei) const {
+bool TDatenController::CanUndo() const {
+    return FDaten->CanUndo();
+}
+
+void TDatenController::tellAvailability() {
+    if (const bool current = HasCurrent(); current != FToldCurrent) {
+        FToldCurrent = current;
+        emit currentAvailableChanged(current);
+    }
+    if (const bool undo = CanUndo(); undo != FToldUndo) {
+        FToldUndo = undo;
+        emit undoAvailableChanged(undo);
+    }
+}
+
+// Every change of an entry or the title ends here.
+TChangeResult TDatenController::save(TDatendatei& ADatendatei) {
+    tellAvailability();
     TChangeResult result;
     result.Status = TChangeStatus::Done;
     if (!ADatendatei.SaveFile()) {
@@ -45,6 +62,7 @@ void TDatenController::Show(int AIndex, bool AClearUndo) {
     if (AClearUndo)
         FDaten->ClearUndo();
     emit currentFileChanged();
+    tellAvailability();
 }
 
 void TDatenController::ShowFromSettings() {
@@ -152,6 +170,7 @@ bool TDatenController::Undo() {
     if (wholeFile)
         FDaten->Sort(); // keeps the current data file current by its file name
     emit undone(option, selected);
+    tellAvailability();
     return true;
 }
 
@@ -222,6 +241,7 @@ void TDatenController::RefreshFolder(const QString& ASelected) {
     TDaten& daten = *FDaten;
     if (daten.DatendateiIndex < 0) {
         daten.Update();
+        tellAvailability();
         return;
     }
     // The current data file as the program knows it, so that a change another program
@@ -230,14 +250,13 @@ void TDatenController::RefreshFolder(const QString& ASelected) {
     kept.Assign(&daten.Datendatei());
     daten.Update();
     const int index = daten.FindDatendateiIndex(FSettings.DatendateiName);
-    if (index < 0)
-        return;
-    const TDatendatei& now = daten.Items(index);
+    const TDatendatei* now = index < 0 ? nullptr : &daten.Items(index);
     // Only a step of the file that was kept, and only for a real change of its content.
-    if (now.IsUpdated &&
-        SameFileName(FileNamePart(kept.Filename()), FileNamePart(now.Filename())) &&
-        !now.Ident(kept))
+    if (now && now->IsUpdated &&
+        SameFileName(FileNamePart(kept.Filename()), FileNamePart(now->Filename())) &&
+        !now->Ident(kept))
         daten.UndoSet(uoFile, kept, ASelected);
+    tellAvailability();
 }
 
 void TDatenController::SwitchFolder(const QString& AFolder, const QString& AKept) {
@@ -249,6 +268,7 @@ void TDatenController::SwitchFolder(const QString& AFolder, const QString& AKept
     emit filesAboutToChange();
     FDaten->LoadFiles(AFolder);
     emit filesChanged();
+    tellAvailability();
 }
 
 TReloadStatus TDatenController::ReloadEdited(int& AIndex, bool AUndoStep, const QString& ASelected,
@@ -256,6 +276,7 @@ TReloadStatus TDatenController::ReloadEdited(int& AIndex, bool AUndoStep, const 
     const TReloadStatus status = reload(AIndex, AUndoStep, ASelected, AError);
     if (status == TReloadStatus::Changed && AIndex >= 0)
         FDaten->Items(AIndex).IsUpdated = true;
+    tellAvailability();
     return status;
 }
 
@@ -266,6 +287,7 @@ void TDatenController::DropFile(const QString& APath) {
     if (!FSettings.DatendateiName.isEmpty() &&
         SameFileName(APath, FSettings.DatenPath + FSettings.DatendateiName))
         FSettings.DatendateiName.clear();
+    tellAvailability();
 }
 
 void TDatenController::ChooserClosed(bool AChosen, const QString& AName, const QString& AOldPath,
@@ -290,6 +312,7 @@ void TDatenController::ChooserClosed(bool AChosen, const QString& AName, const Q
             Show(index, false);
     }
     FDaten->ClearIsUpdated();
+    tellAvailability();
 }
 
 void TDatenController::CheckOutsideChange(const QString& ASelected) {
@@ -314,6 +337,7 @@ void TDatenController::CheckOutsideChange(const QString& ASelected) {
         }
     }
     Current().ClearIsUpdated();
+    tellAvailability();
 }
 
 } // namespace Kelvaro

@@ -48,6 +48,8 @@ public:
     // The current data file, or an empty placeholder when there is none.
     TDatendatei& Current() const { return FDaten->Datendatei(); }
     bool HasCurrent() const;
+    // Whether the undo history holds a change to take back.
+    bool CanUndo() const;
 
     // ---- Which data file is current
     // Makes data file AIndex current (-1: none); AClearUndo empties the undo history.
@@ -121,6 +123,10 @@ signals:
     void entryRemoved(int ARow);
     // The current data file has a new title.
     void titelChanged(const QString& ATitel);
+    // Whether a data file is current, and whether a change can be taken back, changed.
+    // Told after the change that made the difference, whatever it was.
+    void currentAvailableChanged(bool AAvailable);
+    void undoAvailableChanged(bool AAvailable);
     // An undo step of kind AOption was taken back; ASelected was selected when it was
     // recorded.
     void undone(TUndoOptions AOption, const QString& ASelected);
@@ -131,11 +137,16 @@ signals:
     void filesChanged();
 
 private:
-    TChangeResult save(TDatendatei& ADatendatei) const;
+    // Tells currentAvailableChanged and undoAvailableChanged where they no longer hold;
+    // the end of every change.
+    void tellAvailability();
+    TChangeResult save(TDatendatei& ADatendatei);
     TReloadStatus reload(int& AIndex, bool AUndoStep, const QString& ASelected, QString& AError);
 
     TSettings& FSettings;
     std::unique_ptr<TDaten> FDaten;
+    bool FToldCurrent = false; // what was told last
+    bool FToldUndo = false;
 };
 
 } // namespace Kelvaro

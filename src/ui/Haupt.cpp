@@ -378,11 +378,10 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
             return true;
         }
         // The list view takes Space for its selection before the detail item's shortcut
-        // is matched.
+        // is matched: the key runs the item's command.
         if (AWatched == C.LB_Liste && key->key() == Qt::Key_Space &&
             key->modifiers() == Qt::NoModifier) {
-            FEintrag->PopupMenu_LB_ListePopup(FMenus);
-            FMenus.PM_Liste_Detail->trigger();
+            FEintrag->Detail();
             return true;
         }
         break;

@@ -263,3 +263,48 @@ TEST(DatenController, TheChoosersChangesAreMadeHereAndShownWhenItCloses) {
     EXPECT_EQ(f.c.Current().Titel(), "Vorrat");
     EXPECT_EQ(f.told.last(), "current");
 }
+
+// Whether a data file is current and whether a change can be taken back are told when they
+// change, whatever changed them: the menus follow them.
+TEST(DatenController, TellsWhenACurrentDataFileAndUndoComeAndGo) {
+    Folder f;
+    const TempDir empty;
+    QStringList told;
+    QObject::connect(&f.c, &TDatenController::currentAvailableChanged,
+                     [&](bool on) { told << QStringLiteral("current %1").arg(on); });
+    QObject::connect(&f.c, &TDatenController::undoAvailableChanged,
+                     [&](bool on) { told << QStringLiteral("undo %1").arg(on); });
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QStringList told;
+    } steps[] = {
+        {"a first change", [&] { f.c.AddEntry("Honig", "Brot"); }, {"undo 1"}},
+        {"a second one", [&] { f.c.EditEntry(0, "Brot", "Toast"); }, {}},
+        {"a refused one", [&] { f.c.AddEntry("MILCH", "Brot"); }, {}},
+        {"one undone", [&] { f.c.Undo(); }, {}},
+        {"the last undone", [&] { f.c.Undo(); }, {"undo 0"}},
+        {"closed", [&] { f.c.CloseFile(); }, {"current 0"}},
+        {"opened", [&] { f.c.OpenFile("Adressen.txt"); }, {"current 1"}},
+        {"read again after another program",
+         [&] {
+             f.dir.write("Adressen.txt", "Adressen\r\nAnna\r\nBernd\r\n");
+             QFile file(f.dir.path("Adressen.txt"));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                          QFileDevice::FileModificationTime));
+             file.close();
+             f.c.CheckOutsideChange("Anna");
+         },
+         {"undo 1"}},
+        {"another folder in the chooser",
+         [&] { f.c.SwitchFolder(empty.folder(), QString()); },
+         {"current 0", "undo 0"}}, // reading a folder empties the history
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        told.clear();
+        step.change();
+        EXPECT_EQ(told, step.told);
+    }
+}
