@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the C++ files are formatted as .clang-format says, builds Kelvaro and runs
 # every test: first the normal build with all tests, then the core library and its tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests (search,
-# hand-over, sound) under ThreadSanitizer, each fuzzer for a few thousand inputs, and the
-# core's tests for Windows under Wine (when Qt for Windows has been built once with
-# scripts/build-qt-windows.sh).
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the window and dialog tests
+# under both as well, the threaded tests (search, hand-over, sound) under
+# ThreadSanitizer, each fuzzer for a few thousand inputs, and the core's tests for Windows
+# under Wine (when Qt for Windows has been built once with scripts/build-qt-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -29,6 +29,16 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON \
 cmake --build build-sanitize -j"$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 600)
+
+echo "== Window and dialog tests under the sanitizers"
+# A build of its own: the windows, the dialogs and the commands with their QPointers and
+# deletes, on Qt's offscreen platform (about ten minutes on two cores, most of it the
+# build).
+cmake -S . -B build-sanitize-ui -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON \
+  -DKELVARO_BENCHMARKS=OFF >/dev/null
+cmake --build build-sanitize-ui -j"$JOBS" --target test_ui_haupt
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LC_ALL=C.UTF-8 \
+  build-sanitize-ui/bin/test_ui_haupt --gtest_brief=1
 
 echo "== Search, hand-over and sound tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TSAN=ON \

@@ -199,9 +199,10 @@ void BM_UndoEntryChange(benchmark::State& state) {
     b.Settle();
     for (auto _ : state) {
         b.Window->SelectRow(500000);
-        const int steps = b.Window->Daten().Undo().Count();
         RunCommand(b, "PopupMenu_LB_Liste", "PM_Liste_Bearbeiten",
                    QStringLiteral("Geänderter Eintrag %1").arg(state.iterations()));
+        // Counted after the edit: a full history drops its oldest step for the new one.
+        const int steps = b.Window->Daten().Undo().Count() - 1;
         emit b.Window->findChild<QMenu*>("MM_Datei")->aboutToShow();
         QAction* undo = b.Window->findChild<QAction*>("MM_D_Undo");
         const auto start = Clock::now();

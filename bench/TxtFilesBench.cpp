@@ -5,6 +5,7 @@
 
 #include "data/DatenC.h"
 #include "data/SettingsC.h"
+#include "ui/DatenController.h"
 #include "ui/FolderBrowser.h"
 #include "ui/TxtFilesDlg.h"
 
@@ -45,13 +46,14 @@ struct TFolder {
     QTemporaryDir Dir;
     QString Path;
     TSettings Settings;
-    TDaten Daten;
+    TDatenController Controller{Settings};
+    TDaten& Daten = Controller.Daten();
 };
 
 void BM_OpenTxtFilesDlg(benchmark::State& state) {
     const TDialogEnv env = Bench::UiBench().Env();
     TFolder folder;
-    const TTxtFilesData data{folder.Daten, folder.Settings,
+    const TTxtFilesData data{folder.Controller,
                              TDataFolderPlaces{folder.Path + "prog/", folder.Path + "home/"},
                              DefaultFolderBrowser()};
     int lines = 0;

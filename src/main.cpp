@@ -2,6 +2,7 @@
 // watcher and the message loop, in a fixed order.
 #include "app/HeapPages.h"
 #include "app/InstanceLock.h"
+#include "app/SettingsIni.h"
 #include "app/StartPaths.h"
 #include "app/ZqRegistry.h"
 #include "app/ZqUtils.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
+        const TSettingsFolder settingsFolder(settings.SettingsPath);
         auto window = std::make_unique<TForm1_LF>(settings);
         if (!window->LoadIni())
             showError(window.get(), QStringLiteral("Fehler beim Laden der Einstellungen!"));

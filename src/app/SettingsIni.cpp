@@ -138,4 +138,14 @@ bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSe
     return ini.SaveToFile(path);
 }
 
+TSettingsFolder::TSettingsFolder(QString folder) : FFolder(std::move(folder)) {
+    if (!FFolder.isEmpty() && !QDir(FFolder).exists())
+        QDir().mkpath(FFolder);
+}
+
+TSettingsFolder::~TSettingsFolder() {
+    if (!FFolder.isEmpty())
+        QDir().rmdir(FFolder); // only an empty folder goes
+}
+
 } // namespace Kelvaro

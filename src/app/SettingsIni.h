@@ -43,4 +43,18 @@ bool LoadIniFile(const QString& path, TSettings& settings, TWindowSettings& wind
 // the file cannot be read or written.
 bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSettings& window);
 
+// The settings file's folder while the program runs: made with its parents when it is
+// missing (a failure shows up when the settings are saved), and removed at the end when
+// it is still empty. An empty name is no folder.
+class TSettingsFolder {
+public:
+    explicit TSettingsFolder(QString folder);
+    ~TSettingsFolder();
+    TSettingsFolder(const TSettingsFolder&) = delete;
+    TSettingsFolder& operator=(const TSettingsFolder&) = delete;
+
+private:
+    QString FFolder;
+};
+
 } // namespace Kelvaro

@@ -1,5 +1,7 @@
 #include "data/DatendateiC.h"
 
+#include "data/DataFileParser.h"
+#include "data/EntrySort.h"
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
 #include "platform/BigBuffer.h"

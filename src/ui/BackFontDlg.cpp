@@ -4,11 +4,14 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "speech/TolkSRD.h"
 #include "ui/ButtonKeys.h"
-#include "ui/ErgebnisListe.h"
+#include "ui/FontList.h"
+#include "ui/FontListModel.h"
 #include "ui/HauptControls.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PreviewEdit.h"
+#include "ui/SizeEdit.h"
+#include "ui/UpDown.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -20,242 +23,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace Kelvaro {
 namespace {
-
-struct TColorEntry {
-    const char16_t* Name;
-    std::int32_t Color;
-};
-
-const std::array<TColorEntry, 17> ColorTable = {{
-    {u"Schwarz", 0x000000},
-    {u"Weiß", 0xFFFFFF},
-    {u"Gelb", 0x00FFFF},
-    {u"Blau", 0xFF0000},
-    {u"Marineblau", 0x800000},
-    {u"Himmelblau", 0xF0CAA6},
-    {u"Blaugrün", 0x808000},
-    {u"Grün", 0x008000},
-    {u"Minzgrün", 0xC0DCC0},
-    {u"Gelbgrün", 0x00FF00},
-    {u"Olivgrün", 0x008080},
-    {u"Grau", 0x808080},
-    {u"Rot", 0x0000FF},
-    {u"Violett", 0x800080},
-    {u"Lila", 0xFF00FF},
-    {u"Silber", 0xC0C0C0},
-    {u"Braun", 0x000080},
-}};
-
-const QString FontColumn = QStringLiteral("Schriftart");
-const QString CurrentMark = QStringLiteral("*");
-
-} // namespace
-
-// The installed fonts as the lines of the font list, the current font marked with "*".
-// One model over a list of names: the view asks only for the lines it shows.
-class TFontListModel : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetFonts(const QStringList& AFaces, int AMarked) {
-        beginResetModel();
-        FFaces = AFaces;
-        FMarked = AMarked;
-        endResetModel();
-    }
-    QString Face(int ARow) const { return FFaces.value(ARow); }
-    QString Line(int ARow) const {
-        return ARow == FMarked ? CurrentMark + FFaces.value(ARow) : FFaces.value(ARow);
-    }
-    int Marked() const { return FMarked; }
-
-    int rowCount(const QModelIndex& AParent = {}) const override {
-        return AParent.isValid() ? 0 : static_cast<int>(FFaces.size());
-    }
-    int columnCount(const QModelIndex& AParent = {}) const override {
-        return AParent.isValid() ? 0 : 1;
-    }
-    QVariant data(const QModelIndex& AIndex, int ARole) const override {
-        if (!AIndex.isValid() || ARole != Qt::DisplayRole)
-            return {};
-        return Line(AIndex.row());
-    }
-    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override {
-        if (AOrientation != Qt::Horizontal || ASection != 0)
-            return {};
-        if (ARole == Qt::DisplayRole)
-            return FontColumn;
-        if (ARole == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& AIndex) const override {
-        return AIndex.isValid()
-                   ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
-                   : Qt::NoItemFlags;
-    }
-
-private:
-    QStringList FFaces;
-    int FMarked = -1;
-};
-
-// The arrows beside the size field: a position within a range, stepped by a click on the
-// upper or lower half. They take no focus; the field's Up and Down keys step them too.
-class TUpDown : public QWidget {
-    Q_OBJECT
-
-public:
-    TUpDown(int AMin, int AMax, QWidget* AParent) : QWidget(AParent), FMin(AMin), FMax(AMax) {
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(QStringLiteral("Schriftgröße ändern"));
-    }
-
-    int Position() const { return FPosition; }
-    int Bound(int AValue) const { return std::clamp(AValue, FMin, FMax); }
-    void SetPosition(int AValue) {
-        FPosition = Bound(AValue);
-        update();
-    }
-
-    QSize sizeHint() const override {
-        return {std::max(16, fontMetrics().height() * 3 / 4 + 4), fontMetrics().height() + 8};
-    }
-
-signals:
-    void Stepped(int AStep);
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QStyleOptionSpinBox option = optionNow();
-        style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
-    }
-    void mousePressEvent(QMouseEvent* AEvent) override {
-        if (AEvent->button() != Qt::LeftButton)
-            return;
-        FPressedUp = AEvent->position().y() < height() / 2.0;
-        FPressed = true;
-        update();
-        emit Stepped(FPressedUp ? 1 : -1);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        FPressed = false;
-        update();
-    }
-
-private:
-    QStyleOptionSpinBox optionNow() const {
-        QStyleOptionSpinBox option;
-        option.initFrom(this);
-        option.rect = rect();
-        option.frame = false;
-        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-        option.stepEnabled = {};
-        if (FPosition < FMax)
-            option.stepEnabled |= QAbstractSpinBox::StepUpEnabled;
-        if (FPosition > FMin)
-            option.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
-        if (FPressed) {
-            option.activeSubControls = FPressedUp ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
-            option.state |= QStyle::State_Sunken;
-        }
-        return option;
-    }
-
-    const int FMin, FMax;
-    int FPosition = 0;
-    bool FPressed = false;
-    bool FPressedUp = false;
-};
-
-namespace {
-
-// The size field: digits only, at most two. Nothing can be pasted into it (a paste
-// beeps); Up and Down step the arrows beside it.
-class TSizeEdit : public QLineEdit {
-    Q_OBJECT
-
-public:
-    explicit TSizeEdit(QWidget* AParent) : QLineEdit(AParent) {
-        setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-        setAcceptDrops(false);
-        setContextMenuPolicy(Qt::NoContextMenu);
-    }
-
-signals:
-    void PasteRefused();
-    void Stepped(int AStep);
-
-protected:
-    void keyPressEvent(QKeyEvent* AEvent) override {
-        if (AEvent->matches(QKeySequence::Paste)) {
-            emit PasteRefused();
-            return;
-        }
-        if (AEvent->modifiers() == Qt::NoModifier || AEvent->modifiers() == Qt::KeypadModifier) {
-            if (AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down) {
-                emit Stepped(AEvent->key() == Qt::Key_Up ? 1 : -1);
-                return;
-            }
-        }
-        QLineEdit::keyPressEvent(AEvent);
-    }
-    void mouseReleaseEvent(QMouseEvent* AEvent) override {
-        // The middle button would paste the selection of another program.
-        if (AEvent->button() == Qt::MiddleButton)
-            return;
-        QLineEdit::mouseReleaseEvent(AEvent);
-    }
-};
-
-// The font list: Home and End go to the first and the last font, as in a list.
-class TFontList : public TErgebnisListe {
-    Q_OBJECT
-
-public:
-    using TErgebnisListe::TErgebnisListe;
-
-protected:
-    QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override {
-        if (AAction == MoveHome || AAction == MoveEnd)
-            AModifiers |= Qt::ControlModifier;
-        return TErgebnisListe::moveCursor(AAction, AModifiers);
-    }
-};
-
-// The preview line: read-only, and entering it selects nothing.
-class TPreviewEdit : public QLineEdit {
-    Q_OBJECT
-
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* AEvent) override {
-        QFocusEvent plain(AEvent->type(), Qt::OtherFocusReason);
-        QLineEdit::focusInEvent(&plain);
-    }
-};
 
 // A closed drop-down list is drawn like a button, so it takes the colours in those roles
 // as well.
@@ -292,36 +69,6 @@ QColor BackColorOf(std::int32_t AColor) {
 }
 
 } // namespace
-
-// ---- The colour table ----
-
-TColors::TColors() {
-    FList.reserve(ColorTable.size());
-    for (const TColorEntry& entry : ColorTable)
-        FList.push_back(TColorName{static_cast<int>(FList.size()), entry.Color,
-                                   QString::fromUtf16(entry.Name)});
-}
-
-void TColors::FillStringList(QStringList& Sl, bool IsBackground) const {
-    Sl.clear();
-    for (const TColorName& entry : FList)
-        Sl << (IsBackground ? entry.Name + QStringLiteral(" (Hintergrund)") : entry.Name);
-}
-
-bool TColors::FindColor(std::int32_t Color, TColorName& ColorName) const {
-    const auto found = std::find_if(FList.begin(), FList.end(),
-                                    [&](const TColorName& entry) { return entry.Color == Color; });
-    if (found == FList.end())
-        return false;
-    ColorName = *found;
-    return true;
-}
-
-TColorName TColors::Get(int Index) const {
-    if (Index < 0 || Index >= Count())
-        return FList.front();
-    return FList[static_cast<std::size_t>(Index)];
-}
 
 // ---- The layout ----
 
@@ -469,7 +216,7 @@ void TBackFontDlg::SetCaptions() {
     // What the focus announcements say before the value is the name a screen reader
     // reads on its own, followed by the value it reads from the control.
     // A reader takes a field's name from its label where it has one.
-    LvFonts->setAccessibleName(FontColumn);
+    LvFonts->setAccessibleName(TFontListModel::Column);
     const QString sizeName =
         QStringLiteral("Schriftgröße (%1 bis %2)").arg(BackFontMinSize).arg(BackFontMaxSize);
     LeSize->setAccessibleName(sizeName);
@@ -496,7 +243,7 @@ void TBackFontDlg::FillFontList() {
 
     // The list is as wide as its widest line, the column caption included.
     const QFontMetrics metrics(FAktFont);
-    QString widest = FontColumn;
+    QString widest = TFontListModel::Column;
     int widestWidth = metrics.horizontalAdvance(widest);
     for (int row = 0; row < FFonts->rowCount(); ++row) {
         const QString line = FFonts->Line(row);
@@ -532,7 +279,7 @@ void TBackFontDlg::PreselectColor(QComboBox* ACombo, std::int32_t AColor) {
         ACombo->setCurrentIndex(0);
         return;
     }
-    ACombo->setItemText(found.Index, CurrentMark + ACombo->itemText(found.Index));
+    ACombo->setItemText(found.Index, TFontListModel::CurrentMark + ACombo->itemText(found.Index));
     ACombo->setCurrentIndex(found.Index);
 }
 
@@ -742,5 +489,3 @@ bool TBackFontDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 } // namespace Kelvaro
-
-#include "BackFontDlg.moc"

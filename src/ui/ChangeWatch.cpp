@@ -39,9 +39,10 @@ void TChangeWatch::RunChooser(TChooserStart AStart) {
     }
     const QString oldName = s.DatendateiName;
     const QString oldPath = s.DatenPath;
+    QString chosen;
     const TModalResult result = ExecuteTxtFilesDlg(
-        C.DialogEnv(), TTxtFilesData{C.Controller.Daten(), s, C.Places, C.Browser, SelectedText()});
-    C.Controller.ChooserClosed(result == TModalResult::Ok, oldPath, oldName);
+        C.DialogEnv(), TTxtFilesData{C.Controller, C.Places, C.Browser, SelectedText()}, chosen);
+    C.Controller.ChooserClosed(result == TModalResult::Ok, chosen, oldPath, oldName);
     C.View.SaveIni();
 }
 

@@ -100,17 +100,23 @@ void TDateiCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, 
                          [this, command = command] { (this->*command)(); });
     AEnabling.SetStep(AMenus.MM_Datei, [this, &AMenus] { MM_DateiClick(AMenus); });
     AMenus.MM_A_BackFont->setEnabled(true);
+    // What the data controller knows its items follow; the rest is on disk and looked at
+    // by the step.
+    TDatenController* controller = &C.Controller;
+    for (QAction* item : {AMenus.MM_D_Bearbeiten, AMenus.MM_D_Delete, AMenus.MM_D_CloseFile}) {
+        item->setEnabled(controller->HasCurrent());
+        QObject::connect(controller, &TDatenController::currentAvailableChanged, item,
+                         &QAction::setEnabled);
+    }
+    AMenus.MM_D_Undo->setEnabled(controller->CanUndo());
+    QObject::connect(controller, &TDatenController::undoAvailableChanged, AMenus.MM_D_Undo,
+                     &QAction::setEnabled);
 }
 
 void TDateiCommands::MM_DateiClick(const THauptMenus& AMenus) const {
     const bool folder = !C.Settings.DatenPath.isEmpty() && QFileInfo(C.Settings.DatenPath).isDir();
     AMenus.MM_D_Datenordner->setEnabled(folder);
     AMenus.MM_D_Neu->setEnabled(folder);
-    const bool current = C.Controller.Daten().DatendateiIndex >= 0;
-    AMenus.MM_D_Bearbeiten->setEnabled(current);
-    AMenus.MM_D_Delete->setEnabled(current);
-    AMenus.MM_D_CloseFile->setEnabled(current);
-    AMenus.MM_D_Undo->setEnabled(C.Controller.Daten().CanUndo());
     AMenus.MM_D_DesktopLink->setVisible(true);
     AMenus.MM_D_DesktopLink->setEnabled(true);
     AMenus.MM_D_DesktopLink->setChecked(HasDesktopLink());

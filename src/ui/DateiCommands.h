@@ -25,7 +25,8 @@ public:
     // outlive this object; AContext ends the connections).
     void Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext);
 
-    // The enabling step of the menu.
+    // The enabling step of the menu, for what is on disk: the data folder and the desktop
+    // shortcut. The items of the current data file and undo follow the data controller.
     void MM_DateiClick(const THauptMenus& AMenus) const;
 
     void MM_D_DatenordnerClick();

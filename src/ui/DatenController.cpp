@@ -6,6 +6,11 @@
 namespace Kelvaro {
 namespace {
 
+// The folder part of a full path, with its trailing "/".
+QString FolderPart(const QString& APath) {
+    return APath.left(APath.lastIndexOf(u'/') + 1);
+}
+
 TChangeResult Refusal() {
     TChangeResult result;
     result.Status = TChangeStatus::Refused;
@@ -23,7 +28,24 @@ bool TDatenController::HasCurrent() const {
     return FDaten->DatendateiIndex >= 0 && FDaten->DatendateiIndex < FDaten->Count();
 }
 
-TChangeResult TDatenController::save(TDatendatei& ADatendatei) const {
+bool TDatenController::CanUndo() const {
+    return FDaten->CanUndo();
+}
+
+void TDatenController::tellAvailability() {
+    if (const bool current = HasCurrent(); current != FToldCurrent) {
+        FToldCurrent = current;
+        emit currentAvailableChanged(current);
+    }
+    if (const bool undo = CanUndo(); undo != FToldUndo) {
+        FToldUndo = undo;
+        emit undoAvailableChanged(undo);
+    }
+}
+
+// Every change of an entry or the title ends here.
+TChangeResult TDatenController::save(TDatendatei& ADatendatei) {
+    tellAvailability();
     TChangeResult result;
     result.Status = TChangeStatus::Done;
     if (!ADatendatei.SaveFile()) {
@@ -40,6 +62,7 @@ void TDatenController::Show(int AIndex, bool AClearUndo) {
     if (AClearUndo)
         FDaten->ClearUndo();
     emit currentFileChanged();
+    tellAvailability();
 }
 
 void TDatenController::ShowFromSettings() {
@@ -147,25 +170,42 @@ bool TDatenController::Undo() {
     if (wholeFile)
         FDaten->Sort(); // keeps the current data file current by its file name
     emit undone(option, selected);
+    tellAvailability();
     return true;
 }
 
 // ---- Changes made outside
 
-TReloadStatus TDatenController::ReloadCurrent(const QString& ASelected, QString& AError) {
-    TDatendatei& current = Current();
+TReloadStatus TDatenController::reload(int& AIndex, bool AUndoStep, const QString& ASelected,
+                                       QString& AError) {
+    if (AIndex < 0 || AIndex >= FDaten->Count())
+        return TReloadStatus::Unchanged; // no data file to read
+    TDatendatei& datei = FDaten->Items(AIndex);
     TDatendatei loaded;
-    if (!loaded.LoadFile(current.Filename())) {
+    if (!loaded.LoadFile(datei.Filename())) {
         AError = loaded.LastErrorString;
         return TReloadStatus::Failed;
     }
-    if (loaded.Ident(current))
+    if (loaded.Ident(datei))
         return TReloadStatus::Unchanged;
-    FDaten->UndoSet(uoEditor, current, ASelected);
-    current.Assign(&loaded);
+    const QString filename = datei.Filename();
+    if (AUndoStep)
+        FDaten->UndoSet(uoEditor, datei, ASelected);
+    emit filesAboutToChange();
+    datei.Assign(&loaded);
+    // Sorting keeps the current data file current by its name.
     FDaten->Sort();
-    Show(FDaten->DatendateiIndex, false);
+    AIndex = FDaten->FindDatendateiIndex(filename);
+    emit filesChanged();
     return TReloadStatus::Changed;
+}
+
+TReloadStatus TDatenController::ReloadCurrent(const QString& ASelected, QString& AError) {
+    int index = FDaten->DatendateiIndex;
+    const TReloadStatus status = reload(index, true, ASelected, AError);
+    if (status == TReloadStatus::Changed)
+        Show(FDaten->DatendateiIndex, false);
+    return status;
 }
 
 bool TDatenController::AddFile(const QString& AFilename, QString& ATitel, QString& AError) {
@@ -174,7 +214,9 @@ bool TDatenController::AddFile(const QString& AFilename, QString& ATitel, QStrin
         AError = loaded.LastErrorString;
         return false;
     }
+    emit filesAboutToChange();
     FDaten->Add(loaded);
+    emit filesChanged();
     ATitel = loaded.Titel();
     return true;
 }
@@ -185,9 +227,74 @@ void TDatenController::OpenFile(const QString& AName) {
     Show(FDaten->FindDatendateiIndex(FSettings.DatendateiName), true);
 }
 
-void TDatenController::ChooserClosed(bool AChosen, const QString& AOldPath,
+// ---- While the data file chooser is open
+
+const QString& TDatenController::DatenPath() const {
+    return FSettings.DatenPath;
+}
+
+const QString& TDatenController::DatendateiName() const {
+    return FSettings.DatendateiName;
+}
+
+void TDatenController::RefreshFolder(const QString& ASelected) {
+    TDaten& daten = *FDaten;
+    if (daten.DatendateiIndex < 0) {
+        daten.Update();
+        tellAvailability();
+        return;
+    }
+    // The current data file as the program knows it, so that a change another program
+    // made meanwhile can be taken back.
+    TDatendatei kept;
+    kept.Assign(&daten.Datendatei());
+    daten.Update();
+    const int index = daten.FindDatendateiIndex(FSettings.DatendateiName);
+    const TDatendatei* now = index < 0 ? nullptr : &daten.Items(index);
+    // Only a step of the file that was kept, and only for a real change of its content.
+    if (now && now->IsUpdated &&
+        SameFileName(FileNamePart(kept.Filename()), FileNamePart(now->Filename())) &&
+        !now->Ident(kept))
+        daten.UndoSet(uoFile, kept, ASelected);
+    tellAvailability();
+}
+
+void TDatenController::SwitchFolder(const QString& AFolder, const QString& AKept) {
+    FSettings.DatenPath = AFolder;
+    if (!AKept.isEmpty() && SameFileName(FolderPart(AKept), AFolder))
+        FSettings.DatendateiName = FileNamePart(AKept);
+    else
+        FSettings.DatendateiName.clear();
+    emit filesAboutToChange();
+    FDaten->LoadFiles(AFolder);
+    emit filesChanged();
+    tellAvailability();
+}
+
+TReloadStatus TDatenController::ReloadEdited(int& AIndex, bool AUndoStep, const QString& ASelected,
+                                             QString& AError) {
+    const TReloadStatus status = reload(AIndex, AUndoStep, ASelected, AError);
+    if (status == TReloadStatus::Changed && AIndex >= 0)
+        FDaten->Items(AIndex).IsUpdated = true;
+    tellAvailability();
+    return status;
+}
+
+void TDatenController::DropFile(const QString& APath) {
+    emit filesAboutToChange();
+    FDaten->Delete(FDaten->FindDatendateiIndex(APath));
+    emit filesChanged();
+    if (!FSettings.DatendateiName.isEmpty() &&
+        SameFileName(APath, FSettings.DatenPath + FSettings.DatendateiName))
+        FSettings.DatendateiName.clear();
+    tellAvailability();
+}
+
+void TDatenController::ChooserClosed(bool AChosen, const QString& AName, const QString& AOldPath,
                                      const QString& AOldName) {
     TSettings& s = FSettings;
+    if (AChosen && !AName.isEmpty())
+        s.DatendateiName = AName;
     if (AChosen) {
         const int index = FDaten->FindDatendateiIndex(s.DatendateiName);
         if (index < 0)
@@ -205,6 +312,7 @@ void TDatenController::ChooserClosed(bool AChosen, const QString& AOldPath,
             Show(index, false);
     }
     FDaten->ClearIsUpdated();
+    tellAvailability();
 }
 
 void TDatenController::CheckOutsideChange(const QString& ASelected) {
@@ -229,6 +337,7 @@ void TDatenController::CheckOutsideChange(const QString& ASelected) {
         }
     }
     Current().ClearIsUpdated();
+    tellAvailability();
 }
 
 } // namespace Kelvaro

@@ -48,6 +48,8 @@ public:
     // The current data file, or an empty placeholder when there is none.
     TDatendatei& Current() const { return FDaten->Datendatei(); }
     bool HasCurrent() const;
+    // Whether the undo history holds a change to take back.
+    bool CanUndo() const;
 
     // ---- Which data file is current
     // Makes data file AIndex current (-1: none); AClearUndo empties the undo history.
@@ -82,13 +84,34 @@ public:
     bool AddFile(const QString& AFilename, QString& ATitel, QString& AError);
     // Makes data file AName (a file name) current and keeps it in the settings.
     void OpenFile(const QString& AName);
-    // The data file chooser closed, AChosen when with a data file chosen; the data folder
-    // and data file name it started with were AOldPath and AOldName.
-    void ChooserClosed(bool AChosen, const QString& AOldPath, const QString& AOldName);
     // The user came back to the program: the current data file is read again when
     // another program changed it.
     void CheckOutsideChange(const QString& ASelected);
 
+    // ---- While the data file chooser is open. The main window shows none of it before
+    // the chooser closes, so nothing here is told.
+    // The data folder and the name of its data file the settings hold.
+    const QString& DatenPath() const;
+    const QString& DatendateiName() const;
+    // The chooser opens: the data folder is read again; when the current data file
+    // changed on disk meanwhile, the version the program knew becomes an undo step.
+    void RefreshFolder(const QString& ASelected);
+    // The user switched to data folder AFolder (with its trailing "/"): its data files are
+    // read (an error is left in Daten().LastErrorString). The data file with full path
+    // AKept stays the settings' data file when it lies in that folder.
+    void SwitchFolder(const QString& AFolder, const QString& AKept);
+    // The editor saved data file AIndex: it is read again and marked as updated; the
+    // version before becomes an undo step when AUndoStep. AIndex is its place afterwards.
+    TReloadStatus ReloadEdited(int& AIndex, bool AUndoStep, const QString& ASelected,
+                               QString& AError);
+    // Data file APath was deleted: it leaves the data folder, and the settings forget it
+    // when it was theirs.
+    void DropFile(const QString& APath);
+    // The chooser closed, AChosen when with "O&K" and AName (a file name; empty: the
+    // settings' one) chosen; the data folder and data file name it started with were
+    // AOldPath and AOldName.
+    void ChooserClosed(bool AChosen, const QString& AName, const QString& AOldPath,
+                       const QString& AOldName);
 signals:
     // Another data file became current, or the current one was replaced as a whole.
     void currentFileChanged();
@@ -100,15 +123,30 @@ signals:
     void entryRemoved(int ARow);
     // The current data file has a new title.
     void titelChanged(const QString& ATitel);
+    // Whether a data file is current, and whether a change can be taken back, changed.
+    // Told after the change that made the difference, whatever it was.
+    void currentAvailableChanged(bool AAvailable);
+    void undoAvailableChanged(bool AAvailable);
     // An undo step of kind AOption was taken back; ASelected was selected when it was
     // recorded.
     void undone(TUndoOptions AOption, const QString& ASelected);
+    // The list of data files is about to change, and changed: the data folder was
+    // switched or read again, or a data file joined, left or was read again. Told only for
+    // what the data file chooser has done (the main window shows no list of them).
+    void filesAboutToChange();
+    void filesChanged();
 
 private:
-    TChangeResult save(TDatendatei& ADatendatei) const;
+    // Tells currentAvailableChanged and undoAvailableChanged where they no longer hold;
+    // the end of every change.
+    void tellAvailability();
+    TChangeResult save(TDatendatei& ADatendatei);
+    TReloadStatus reload(int& AIndex, bool AUndoStep, const QString& ASelected, QString& AError);
 
     TSettings& FSettings;
     std::unique_ptr<TDaten> FDaten;
+    bool FToldCurrent = false; // what was told last
+    bool FToldUndo = false;
 };
 
 } // namespace Kelvaro

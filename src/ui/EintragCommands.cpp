@@ -16,12 +16,6 @@ void TEintragCommands::PopupMenu_LB_ListePopup(const THauptMenus& AMenus) const 
     AMenus.PM_Liste_Detail->setEnabled(selected);
     AMenus.PM_Liste_Bearbeiten->setEnabled(selected);
     AMenus.PM_Liste_Delete->setEnabled(selected);
-    AMenus.PM_Liste_Neu->setEnabled(C.Controller.HasCurrent());
-}
-
-void TEintragCommands::PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const {
-    AMenus.PM_Titel_Bearbeiten->setEnabled(C.Controller.HasCurrent());
-    AMenus.PM_Titel_New->setEnabled(C.Controller.HasCurrent());
 }
 
 void TEintragCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling,
@@ -39,8 +33,13 @@ void TEintragCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling
                          [this, command = command] { (this->*command)(); });
     AEnabling.SetStep(AMenus.PopupMenu_LB_Liste,
                       [this, &AMenus] { PopupMenu_LB_ListePopup(AMenus); });
-    AEnabling.SetStep(AMenus.PopupMenu_ST_Titel,
-                      [this, &AMenus] { PopupMenu_ST_TitelPopup(AMenus); });
+    // New entries and the title need a current data file: they follow the controller.
+    TDatenController* controller = &C.Controller;
+    for (QAction* item : {AMenus.PM_Liste_Neu, AMenus.PM_Titel_Bearbeiten, AMenus.PM_Titel_New}) {
+        item->setEnabled(controller->HasCurrent());
+        QObject::connect(controller, &TDatenController::currentAvailableChanged, item,
+                         &QAction::setEnabled);
+    }
 }
 
 void TEintragCommands::ListeEnter() {

@@ -34,9 +34,9 @@ public:
     // Enter in the result list: shows the selected entry in full. Always consumed.
     void ListeEnter();
 
-    // The enabling steps of the two popup menus.
+    // The enabling step of the result list's popup menu: the items on the selected entry.
+    // Its "new entry" and the title's items follow the data controller.
     void PopupMenu_LB_ListePopup(const THauptMenus& AMenus) const;
-    void PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const;
 
 private:
     // The text of the result list's selected line, empty when none is selected.

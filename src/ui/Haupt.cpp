@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,8 +97,6 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
                     QTimer::singleShot(0, this, [this] { ApplicationActivated(); });
             });
 
-    if (!FSettings.SettingsPath.isEmpty() && !QDir(FSettings.SettingsPath).exists())
-        QDir().mkpath(FSettings.SettingsPath); // a failure shows up later, when saving the settings
     PublishWindowCaption(this);
     ApplyFontAndColors();
 }
@@ -114,8 +111,6 @@ TForm1_LF::~TForm1_LF() {
     if (FOwnTolk)
         FOwnTolk->Unload();
     FController.reset();
-    if (!FSettings.SettingsPath.isEmpty())
-        QDir().rmdir(FSettings.SettingsPath); // only an empty folder goes
 }
 
 void TForm1_LF::CreateControls() {
@@ -374,11 +369,10 @@ bool TForm1_LF::eventFilter(QObject* AWatched, QEvent* AEvent) {
             return true;
         }
         // The list view takes Space for its selection before the detail item's shortcut
-        // is matched.
+        // is matched: the key runs the item's command.
         if (AWatched == C.LB_Liste && key->key() == Qt::Key_Space &&
             key->modifiers() == Qt::NoModifier) {
-            FEintrag->PopupMenu_LB_ListePopup(FMenus);
-            FMenus.PM_Liste_Detail->trigger();
+            FEintrag->Detail();
             return true;
         }
         break;

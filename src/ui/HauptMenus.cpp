@@ -1,7 +1,6 @@
 #include "ui/HauptMenus.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -157,11 +156,7 @@ QString KeyHintsText(const THauptMenus& AMenus, bool AHasEntries, bool AHasLines
 }
 
 TMenuEnabling::TMenuEnabling(QWidget* AWindow) : QObject(AWindow), FWindow(AWindow) {
-    qApp->installEventFilter(this);
-}
-
-TMenuEnabling::~TMenuEnabling() {
-    qApp->removeEventFilter(this);
+    FWindow->installEventFilter(this);
 }
 
 void TMenuEnabling::SetStep(QMenu* AMenu, std::function<void()> AStep) {
@@ -170,12 +165,10 @@ void TMenuEnabling::SetStep(QMenu* AMenu, std::function<void()> AStep) {
 }
 
 bool TMenuEnabling::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    // Every key is offered as a possible shortcut to the focused widget (and on to its
-    // parents) before the shortcuts are matched: the moment to bring the items' enabled
-    // state up to date, once.
-    QWidget* focus = QApplication::focusWidget();
-    if (AEvent->type() != QEvent::ShortcutOverride || AWatched != focus ||
-        focus->window() != FWindow)
+    // A key is offered as a possible shortcut to the focused control and on to its
+    // parents before the shortcuts are matched; the window sees it when no control took
+    // it: the moment to bring the items' enabled state up to date, once.
+    if (AWatched != FWindow || AEvent->type() != QEvent::ShortcutOverride)
         return false;
     const QKeySequence keys(static_cast<QKeyEvent*>(AEvent)->keyCombination());
     for (const auto& [menu, step] : FSteps) {

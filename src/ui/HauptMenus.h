@@ -77,16 +77,16 @@ QString GermanShortcutText(const QKeySequence& AKeys);
 // when the list shows lines), else where to choose a data file; the notes always.
 QString KeyHintsText(const THauptMenus& AMenus, bool AHasEntries, bool AHasLines);
 
-// The enabling steps of menus: a menu's step runs when the menu opens and before the
+// The enabling steps of menus whose items' state is on disk (files and folders there or
+// not), which no signal tells: a menu's step runs when the menu opens and before the
 // shortcut of one of its items is dispatched, so a shortcut of an item the step disables
-// does nothing.
+// does nothing. Items that follow the data controller need no step.
 class TMenuEnabling : public QObject {
     Q_OBJECT
 
 public:
-    // Watches the keys of AWindow (and only while it is the active window).
+    // Sees the keys that reach AWindow, the keys its controls left to the shortcuts.
     explicit TMenuEnabling(QWidget* AWindow);
-    ~TMenuEnabling() override;
 
     void SetStep(QMenu* AMenu, std::function<void()> AStep);
 

@@ -11,6 +11,7 @@
 #include "ui/CaretKeepingEdit.h"
 #include "ui/DateiCommands.h"
 #include "ui/DateiListe.h"
+#include "ui/DatenController.h"
 #include "ui/EditorDlg.h"
 #include "ui/FolderBrowser.h"
 #include "ui/MessageBoxes.h"
@@ -70,11 +71,6 @@ QString WithTrailingSlash(const QString& AFolder) {
     return AFolder.isEmpty() || AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
 }
 
-// The folder part of a full path, with its trailing "/".
-QString FolderPart(const QString& APath) {
-    return APath.left(APath.lastIndexOf(u'/') + 1);
-}
-
 } // namespace
 
 QString ProgramDataFolder(const TDataFolderPlaces& APlaces) {
@@ -126,9 +122,10 @@ TTxtFilesDlg::TTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData)
     CreateControls();
     CreatePopupMenu();
     SetCaptions();
-    if (!FData.Settings.DatendateiName.isEmpty())
-        FAktFilename = FData.Settings.DatenPath + FData.Settings.DatendateiName;
-    BringDatenUpToDate();
+    TDatenController& controller = FData.Controller;
+    if (!controller.DatendateiName().isEmpty())
+        FAktFilename = controller.DatenPath() + controller.DatendateiName();
+    controller.RefreshFolder(FData.SelectedText);
     FillFileList();
     ShowOrdner();
 }
@@ -136,7 +133,11 @@ TTxtFilesDlg::TTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData)
 TTxtFilesDlg::~TTxtFilesDlg() = default;
 
 void TTxtFilesDlg::CreateControls() {
-    FModel = new TTxtFilesModel(FData.Daten, this);
+    FModel = new TTxtFilesModel(FData.Controller.Daten(), this);
+    // The list shows what the controller does to the data folder.
+    connect(&FData.Controller, &TDatenController::filesAboutToChange, FModel,
+            &TTxtFilesModel::BeginChange);
+    connect(&FData.Controller, &TDatenController::filesChanged, FModel, &TTxtFilesModel::EndChange);
     LB_Files = new TDateiListe(this);
     LB_Files->setObjectName(QStringLiteral("LB_Files"));
     LB_Files->setModel(FModel);
@@ -237,35 +238,13 @@ void TTxtFilesDlg::SetCaptions() {
         button->setAccessibleName(StripAmpersands(button->text()));
 }
 
-void TTxtFilesDlg::BringDatenUpToDate() {
-    TDaten& daten = FData.Daten;
-    if (daten.DatendateiIndex < 0) {
-        daten.Update();
-        return;
-    }
-    // The current data file as the program knows it, so that a change another program
-    // made meanwhile can be taken back.
-    TDatendatei kept;
-    kept.Assign(&daten.Datendatei());
-    daten.Update();
-    const int index = daten.FindDatendateiIndex(FData.Settings.DatendateiName);
-    if (index < 0)
-        return;
-    const TDatendatei& now = daten.Items(index);
-    // Only a step of the file that was kept, and only for a real change of its content.
-    if (now.IsUpdated &&
-        SameFileName(FileNamePart(kept.Filename()), FileNamePart(now.Filename())) &&
-        !now.Ident(kept))
-        daten.UndoSet(uoFile, kept, FData.SelectedText);
-}
-
 void TTxtFilesDlg::FillFileList() {
     FModel->Change([this] {
         FModel->SetMarked(FAktFilename);
         if (FModel->MarkedRow() < 0)
             FModel->SetMarked(QString());
     });
-    const int count = FData.Daten.Count();
+    const int count = FData.Controller.Daten().Count();
     Btn_OK->setEnabled(count > 0);
     if (count == 0)
         return;
@@ -273,7 +252,7 @@ void TTxtFilesDlg::FillFileList() {
 }
 
 void TTxtFilesDlg::ShowOrdner() {
-    LE_Ordner->setText(FData.Settings.DatenPath);
+    LE_Ordner->setText(FData.Controller.DatenPath());
     LE_Ordner->setCursorPosition(0);
 }
 
@@ -299,7 +278,7 @@ void TTxtFilesDlg::SelectRow(int ARow) {
 void TTxtFilesDlg::showEvent(QShowEvent* AEvent) {
     ApplyFontAndColors();
     QDialog::showEvent(AEvent);
-    const QString& path = FData.Settings.DatenPath;
+    const QString& path = FData.Controller.DatenPath();
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
         LB_Files->setFocus(Qt::OtherFocusReason);
     } else {
@@ -412,7 +391,7 @@ void TTxtFilesDlg::AnnounceFocus(QObject* AControl, Qt::FocusReason AReason) {
 void TTxtFilesDlg::Btn_OKClick() {
     const int row = SelectedRow();
     if (row >= 0)
-        FData.Settings.DatendateiName = FileNamePart(FData.Daten.Items(row).Filename());
+        FChosen = FileNamePart(FData.Controller.Daten().Items(row).Filename());
     accept();
 }
 
@@ -484,21 +463,15 @@ void TTxtFilesDlg::ChooseModeFolder(const QString& AFolder) {
 
 void TTxtFilesDlg::BrowseFolder() {
     QString chosen;
-    if (!FData.Browser.Execute(this, FolderCaption, FData.Settings.DatenPath, chosen))
+    if (!FData.Browser.Execute(this, FolderCaption, FData.Controller.DatenPath(), chosen))
         return;
     SelectDataFolder(WithTrailingSlash(chosen));
 }
 
 void TTxtFilesDlg::SelectDataFolder(const QString& AFolder) {
-    TSettings& settings = FData.Settings;
-    settings.DatenPath = WithTrailingSlash(AFolder);
-    if (!FAktFilename.isEmpty() && SameFileName(FolderPart(FAktFilename), settings.DatenPath))
-        settings.DatendateiName = FileNamePart(FAktFilename);
-    else
-        settings.DatendateiName.clear();
-    ShowOrdner();
     // Its error text is left in the data folder object; the list shows what could be read.
-    FModel->Change([&] { FData.Daten.LoadFiles(settings.DatenPath); });
+    FData.Controller.SwitchFolder(WithTrailingSlash(AFolder), FAktFilename);
+    ShowOrdner();
     FillFileList();
     LB_Files->setFocus(Qt::OtherFocusReason);
 }
@@ -510,89 +483,74 @@ void TTxtFilesDlg::CopyOrdnerpfad() {
 }
 
 void TTxtFilesDlg::EditDatendatei() {
-    const int row = SelectedRow();
+    int row = SelectedRow();
     if (row < 0)
         return;
-    TDaten& daten = FData.Daten;
-    TDatendatei& datei = daten.Items(row);
+    TDatenController& controller = FData.Controller;
+    TDatendatei& datei = controller.Daten().Items(row);
     TDialogEnv env = FEnv;
     env.Owner = this;
     QString ignored;
-    if (ExecuteEditorDlg(
-            env, eoEdit,
-            TEditorData{FData.Settings.DatenPath, &datei, nullptr, datei.RetryPolicy()},
-            ignored) != TModalResult::Ok)
+    if (ExecuteEditorDlg(env, eoEdit,
+                         TEditorData{controller.DatenPath(), &datei, nullptr, datei.RetryPolicy()},
+                         ignored) != TModalResult::Ok)
         return;
-    TDatendatei loaded;
-    if (!loaded.LoadFile(datei.Filename())) {
-        FEnv.Services.Boxes.Error(this, loaded.LastErrorString);
-        return;
-    }
-    if (loaded.Ident(datei))
-        return;
-    const QString filename = datei.Filename();
-    FModel->Change([&] {
-        if (SameFileName(filename, FAktFilename))
-            daten.UndoSet(uoEditor, datei, FData.SelectedText);
-        datei.Assign(&loaded);
-        // Sorting keeps the current data file current by its name.
-        daten.Sort();
-    });
-    const int now = daten.FindDatendateiIndex(filename);
-    if (now >= 0)
-        daten.Items(now).IsUpdated = true;
-    SelectRow(now);
+    // Only the data file current when the chooser opened keeps its version before.
+    const bool current = SameFileName(datei.Filename(), FAktFilename);
+    QString error;
+    const TReloadStatus status = controller.ReloadEdited(row, current, FData.SelectedText, error);
+    if (status == TReloadStatus::Failed)
+        FEnv.Services.Boxes.Error(this, error);
+    else if (status == TReloadStatus::Changed)
+        SelectRow(row);
 }
 
 void TTxtFilesDlg::NewDatendatei() {
     TDialogEnv env = FEnv;
     env.Owner = this;
+    TDatenController& controller = FData.Controller;
     QString newFilename;
-    if (ExecuteEditorDlg(env, eoNew, TEditorData{FData.Settings.DatenPath, nullptr, nullptr, {}},
+    if (ExecuteEditorDlg(env, eoNew, TEditorData{controller.DatenPath(), nullptr, nullptr, {}},
                          newFilename) != TModalResult::Ok)
         return;
-    TDatendatei loaded;
-    if (!loaded.LoadFile(newFilename)) {
-        FEnv.Services.Boxes.Error(this, loaded.LastErrorString);
+    QString titel, error;
+    if (!controller.AddFile(newFilename, titel, error)) {
+        FEnv.Services.Boxes.Error(this, error);
         return;
     }
-    FModel->Change([&] { FData.Daten.Add(loaded); });
-    SelectRow(FData.Daten.FindDatendateiIndex(newFilename));
+    SelectRow(controller.Daten().FindDatendateiIndex(newFilename));
 }
 
 void TTxtFilesDlg::DeleteDatendatei() {
     const int row = SelectedRow();
-    TDaten& daten = FData.Daten;
+    TDatenController& controller = FData.Controller;
     if (row >= 0) {
-        const TDatendatei& datei = daten.Items(row);
+        const TDatendatei& datei = controller.Daten().Items(row);
         const QString path = datei.Filename();
         if (FEnv.Services.Boxes.Confirm(
                 this, QStringLiteral("Soll die Datendatei \"%1\" wirklich gelöscht werden?")
                           .arg(datei.TitelCheckString())) &&
             DeleteDatendateiFile(path, FEnv.Services.Boxes, this)) {
-            const bool wasMarked = SameFileName(path, FModel->Marked());
-            FModel->Change([&] {
-                daten.Delete(daten.FindDatendateiIndex(path));
-                if (wasMarked)
-                    FModel->SetMarked(QString());
-            });
-            if (SameFileName(path, FAktFilename))
-                FData.Settings.DatendateiName.clear();
+            if (SameFileName(path, FModel->Marked()))
+                FModel->SetMarked(QString());
+            controller.DropFile(path);
             SelectRow(row);
         }
     }
-    Btn_OK->setEnabled(daten.Count() > 0);
+    Btn_OK->setEnabled(controller.Daten().Count() > 0);
 }
 
 // ---- Running it ----
 
-TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData) {
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData,
+                                QString& AChosen) {
     try {
         QPointer<TTxtFilesDlg> dialog = new TTxtFilesDlg(AEnv, AData);
         const TModalResult result =
             dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         if (!dialog) // its owner went away meanwhile
             return TModalResult::Cancel;
+        AChosen = dialog->Chosen();
         delete dialog;
         return result;
     } catch (const std::exception&) {

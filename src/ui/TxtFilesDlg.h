@@ -19,18 +19,19 @@ class QPushButton;
 // The data file and folder chooser: lists the data files of the data folder with title
 // and entry count, the current one marked, lets the user pick one, switch the data folder
 // (the program's, the home folder's or any other) and create, edit and delete data files.
-// It works on the data folder in memory and on the settings directly: a folder switch
-// holds even when the chooser is left with "Schließen".
+// What the user does to the data folder the data controller performs at once: a folder
+// switch holds even when the chooser is left with "Schließen". The data file chosen is its
+// result.
 namespace Kelvaro {
 
-class TDaten;
+class TDatenController;
 class TFolderBrowser;
 class TTxtFilesModel;
-struct TSettings;
 
 struct TTxtFilesData {
-    TDaten& Daten;
-    TSettings& Settings;      // DatenPath, DatendateiName are read and changed
+    // Reads the data folder and performs what the user does to it; the data folder and
+    // data file name of the settings change through it.
+    TDatenController& Controller;
     TDataFolderPlaces Places; // the program folder and the home folder for modes 1 and 2
     TFolderBrowser& Browser;
     // The entry selected in the main window: an undo step recorded here keeps it, as the
@@ -89,6 +90,8 @@ public:
 
     // The full path of the data file that was current when the chooser opened.
     const QString& AktFilename() const { return FAktFilename; }
+    // The file name of the data file chosen with "O&K", empty when none was.
+    const QString& Chosen() const { return FChosen; }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -99,7 +102,6 @@ private:
     void CreateControls();
     void CreatePopupMenu();
     void SetCaptions();
-    void BringDatenUpToDate();
     void FillFileList();
     void ApplyFontAndColors();
     void ArrangeControls();
@@ -122,6 +124,7 @@ private:
     TDialogEnv FEnv;
     TTxtFilesData FData;
     QString FAktFilename;
+    QString FChosen;
     QPointer<QObject> FAnnounced; // the control whose name was said last
 
     TTxtFilesModel* FModel = nullptr;
@@ -134,8 +137,10 @@ private:
     QMenu* PopupMenu_Ordner = nullptr;
 };
 
-// Shows the chooser modally. Returns 1 when it was left with "O&K", 2 when left with
-// "S&chließen", Ctrl+F4 or the close box, 0 when it could not be shown.
-TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData);
+// Shows the chooser modally. Returns Ok when it was left with "O&K" (AChosen is then the
+// file name of the data file selected, empty when none was), Cancel when left with
+// "S&chließen", Ctrl+F4 or the close box, None when it could not be shown.
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData,
+                                QString& AChosen);
 
 } // namespace Kelvaro

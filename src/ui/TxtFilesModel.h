@@ -23,6 +23,9 @@ public:
 
     // Runs AChange, which changes the data folder's list, and shows the list anew.
     void Change(const std::function<void()>& AChange);
+    // The same in two halves: before and after the list changes.
+    void BeginChange() { beginResetModel(); }
+    void EndChange() { endResetModel(); }
     // The data file with full path AFilename (compared ignoring the case of A to Z) is
     // marked; an empty name marks none. Called within Change.
     void SetMarked(const QString& AFilename) { FMarked = AFilename; }

@@ -466,3 +466,18 @@ TEST(SettingsIniPath, IsTheSettingsFolderAndTheProgramName) {
 }
 
 } // namespace
+
+TEST(SettingsFolder, IsMadeWithItsParentsAndRemovedOnlyWhenEmpty) {
+    TempDir temp;
+    const QString folder = temp.folder() + "a/b/settings/";
+    {
+        const TSettingsFolder made(folder);
+        EXPECT_TRUE(QDir(folder).exists());
+    }
+    EXPECT_FALSE(QDir(folder).exists());
+    {
+        const TSettingsFolder made(folder);
+        temp.write("a/b/settings/Kelvaro.ini", "[MainForm]\r\n");
+    }
+    EXPECT_TRUE(QDir(folder).exists()) << "a folder with files stays";
+}

@@ -1,3 +1,4 @@
+#include "data/DataFileParser.h"
 #include "data/DatendateiC.h"
 #include "data/SettingsC.h"
 #include "data/SortUtilsC.h"

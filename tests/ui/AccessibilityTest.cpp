@@ -115,6 +115,9 @@ TEST_F(ScreenReader, AnEntrysCellNamesNoHeader) {
     ASSERT_NE(cellInfo, nullptr);
     for (QAccessibleInterface* header :
          cellInfo->rowHeaderCells() + cellInfo->columnHeaderCells()) {
+        // Qt makes the header cells anew for each call and keeps none: registered, they
+        // go with the list (the reader's bridge does the same).
+        QAccessible::registerAccessibleInterface(header);
         EXPECT_EQ(header->text(QAccessible::Name), "");
         EXPECT_TRUE(header->state().invisible);
     }

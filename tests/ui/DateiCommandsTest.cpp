@@ -67,9 +67,19 @@ protected:
 } // namespace
 
 TEST_F(DateiCommandsTest, ItemsAndTheirShortcutsFollowTheState) {
-    OpenDatei();
-    EXPECT_TRUE(Action("MM_D_Bearbeiten")->isEnabled());
+    EXPECT_TRUE(Action("MM_D_Bearbeiten")->isEnabled()) << "without the menu opened";
     EXPECT_FALSE(Action("MM_D_Undo")->isEnabled()) << "nothing to undo yet";
+    // A change can be taken back at once: Ctrl+Shift+Z needs no menu opened first.
+    W->Controller().AddEntry("Honig", QString());
+    EXPECT_TRUE(Action("MM_D_Undo")->isEnabled());
+    W->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return W->isActiveWindow(); }));
+    Child<QWidget>(*W, "ST_Titel")->setFocus();
+    F.Boxes.Answers = {true};
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(F.Temp.read("daten/Einkauf.txt"), "Einkauf\r\nBrot\r\nMilch\r\nButter\r\n");
+    EXPECT_FALSE(Action("MM_D_Undo")->isEnabled()) << "the last change went back";
+    OpenDatei();
 
     W->Controller().Show(-1, true);
     W->activateWindow();

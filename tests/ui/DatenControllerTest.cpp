@@ -38,6 +38,8 @@ struct Folder {
                          [this](int row) { told << QStringLiteral("removed %1").arg(row); });
         QObject::connect(&c, &TDatenController::titelChanged,
                          [this](const QString& t) { told << "titel " + t; });
+        QObject::connect(&c, &TDatenController::filesAboutToChange, [this] { told << "files?"; });
+        QObject::connect(&c, &TDatenController::filesChanged, [this] { told << "files"; });
         QObject::connect(&c, &TDatenController::undone,
                          [this](TUndoOptions option, const QString& selected) {
                              told << QStringLiteral("undone %1 %2").arg(int(option)).arg(selected);
@@ -215,5 +217,94 @@ TEST(DatenController, AnOutsideChangeIsReadAgainAndCanBeUndone) {
             EXPECT_EQ(f.c.Daten().LastUndo().SelectedText, "Milch");
             EXPECT_EQ(f.c.Current().Count(), 2);
         }
+    }
+}
+
+// What the data file chooser does goes through the controller: the list is told about
+// (not the main window) until the chooser closes, and only then the settings take the
+// data file chosen.
+TEST(DatenController, TheChoosersChangesAreMadeHereAndShownWhenItCloses) {
+    Folder f;
+    f.told.clear();
+    const QString kept = f.dir.folder() + "Einkauf.txt";
+    TempDir other;
+    other.write("Rezepte.txt", "Rezepte\r\nSuppe\r\n");
+
+    f.c.SwitchFolder(other.folder(), kept);
+    EXPECT_EQ(f.settings.DatenPath, other.folder());
+    EXPECT_EQ(f.settings.DatendateiName, "") << "the kept file is not in that folder";
+    EXPECT_EQ(f.c.Daten().Count(), 1);
+    f.c.SwitchFolder(f.dir.folder(), kept);
+    EXPECT_EQ(f.settings.DatendateiName, "Einkauf.txt") << "back where the kept file is";
+
+    // The editor saved both files: only the one asked for records a step.
+    f.dir.write("Einkauf.txt", "Vorrat\r\nBrot\r\n");
+    f.dir.write("Adressen.txt", "Adressen\r\nAnna\r\nBernd\r\n");
+    QString error;
+    for (const auto& [name, step] : {std::pair{"Einkauf.txt", true}, {"Adressen.txt", false}}) {
+        int index = f.c.Daten().FindDatendateiIndex(name);
+        EXPECT_EQ(f.c.ReloadEdited(index, step, "Brot", error), TReloadStatus::Changed) << name;
+        EXPECT_EQ(index, f.c.Daten().FindDatendateiIndex(name)) << "its place after sorting";
+        EXPECT_TRUE(f.c.Daten().Items(index).IsUpdated) << name;
+        EXPECT_EQ(f.c.ReloadEdited(index, step, "Brot", error), TReloadStatus::Unchanged) << name;
+    }
+    EXPECT_EQ(f.c.Daten().Undo().Count(), 1);
+    EXPECT_EQ(f.c.Daten().LastUndo().Option, uoEditor);
+    EXPECT_EQ(f.c.Daten().LastUndo().SelectedText, "Brot");
+
+    f.c.DropFile(f.dir.folder() + "Adressen.txt");
+    EXPECT_EQ(f.settings.DatendateiName, "Einkauf.txt") << "another file went";
+    EXPECT_EQ(f.told, QStringList({"files?", "files", "files?", "files", "files?", "files",
+                                   "files?", "files", "files?", "files"}))
+        << "nothing for the main window yet";
+
+    f.c.ChooserClosed(true, "Einkauf.txt", f.dir.folder(), "Einkauf.txt");
+    EXPECT_TRUE(f.c.HasCurrent());
+    EXPECT_EQ(f.c.Current().Titel(), "Vorrat");
+    EXPECT_EQ(f.told.last(), "current");
+}
+
+// Whether a data file is current and whether a change can be taken back are told when they
+// change, whatever changed them: the menus follow them.
+TEST(DatenController, TellsWhenACurrentDataFileAndUndoComeAndGo) {
+    Folder f;
+    const TempDir empty;
+    QStringList told;
+    QObject::connect(&f.c, &TDatenController::currentAvailableChanged,
+                     [&](bool on) { told << QStringLiteral("current %1").arg(on); });
+    QObject::connect(&f.c, &TDatenController::undoAvailableChanged,
+                     [&](bool on) { told << QStringLiteral("undo %1").arg(on); });
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QStringList told;
+    } steps[] = {
+        {"a first change", [&] { f.c.AddEntry("Honig", "Brot"); }, {"undo 1"}},
+        {"a second one", [&] { f.c.EditEntry(0, "Brot", "Toast"); }, {}},
+        {"a refused one", [&] { f.c.AddEntry("MILCH", "Brot"); }, {}},
+        {"one undone", [&] { f.c.Undo(); }, {}},
+        {"the last undone", [&] { f.c.Undo(); }, {"undo 0"}},
+        {"closed", [&] { f.c.CloseFile(); }, {"current 0"}},
+        {"opened", [&] { f.c.OpenFile("Adressen.txt"); }, {"current 1"}},
+        {"read again after another program",
+         [&] {
+             f.dir.write("Adressen.txt", "Adressen\r\nAnna\r\nBernd\r\n");
+             QFile file(f.dir.path("Adressen.txt"));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                          QFileDevice::FileModificationTime));
+             file.close();
+             f.c.CheckOutsideChange("Anna");
+         },
+         {"undo 1"}},
+        {"another folder in the chooser",
+         [&] { f.c.SwitchFolder(empty.folder(), QString()); },
+         {"current 0", "undo 0"}}, // reading a folder empties the history
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        told.clear();
+        step.change();
+        EXPECT_EQ(told, step.told);
     }
 }

@@ -398,19 +398,6 @@ TEST_F(HauptWindow, CloseRequestClosesWithoutTheQuestionAndSaves) {
     EXPECT_TRUE(QFileInfo::exists(Temp.folder() + "settings/Kelvaro.ini"));
 }
 
-TEST_F(HauptWindow, MakesTheSettingsFolderAndRemovesItWhenEmpty) {
-    Settings.SettingsPath = Temp.folder() + "a/b/settings/";
-    auto window = Create();
-    EXPECT_TRUE(QDir(Settings.SettingsPath).exists());
-    window.reset();
-    EXPECT_FALSE(QDir(Settings.SettingsPath).exists());
-
-    window = Create();
-    Temp.write("a/b/settings/Kelvaro.ini", "[MainForm]\r\n");
-    window.reset();
-    EXPECT_TRUE(QDir(Settings.SettingsPath).exists()) << "a folder with files stays";
-}
-
 TEST_F(HauptWindow, NormalWindowFillsTheWorkAreaAndTheUserMaySizeIt) {
     WriteDatendatei("Liste.txt", "Liste", SixEntries);
     auto window = Open("Liste.txt");

@@ -120,7 +120,7 @@ TKeys BackFontDlgKeys(TForm1_LF& AWindow) {
 TKeys TxtFilesDlgKeys(TForm1_LF& AWindow) {
     RecordingBrowser browser;
     TTxtFilesDlg dialog(AWindow.Context().DialogEnv(),
-                        TTxtFilesData{AWindow.Daten(), AWindow.Settings(),
+                        TTxtFilesData{AWindow.Controller(),
                                       TDataFolderPlaces{QStringLiteral("/opt/kelvaro/"), QString()},
                                       browser});
     return DialogKeys(dialog);

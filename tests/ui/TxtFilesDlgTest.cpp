@@ -3,6 +3,7 @@
 #include "support/Unwritable.h"
 
 #include "data/DatenC.h"
+#include "ui/DatenController.h"
 #include "ui/TxtFilesDlg.h"
 #include "ui/TxtFilesModel.h"
 
@@ -118,7 +119,7 @@ protected:
                 result = ExecuteTxtFilesDlg(TDialogEnv{&Owner,
                                                        TDialogLook{QFont(), Qt::black, Qt::white},
                                                        TUiServices{F.Tolk, F.Player, F.Boxes}},
-                                            TTxtFilesData{Daten, F.Settings, Places, Browser});
+                                            TTxtFilesData{Controller, Places, Browser}, Chosen);
             },
             [&](QWidget* dialog) {
                 dialog->activateWindow();
@@ -159,7 +160,9 @@ protected:
 
     UiFixture F;
     QWidget Owner;
-    TDaten Daten;
+    TDatenController Controller{F.Settings};
+    TDaten& Daten = Controller.Daten();
+    QString Chosen; // what the chooser returned
     RecordingBrowser Browser;
     TDataFolderPlaces Places;
 };
@@ -195,7 +198,8 @@ TEST_F(TxtFilesDlgTest, ListsEveryDataFileWithTheCurrentOneMarkedSelectedAndFocu
             QTest::keyClick(List(d), Qt::Key_Return);
         }),
         TModalResult::Ok);
-    EXPECT_EQ(F.Settings.DatendateiName, "Einkauf.txt");
+    EXPECT_EQ(Chosen, "Einkauf.txt");
+    EXPECT_EQ(F.Settings.DatendateiName, "telefon.txt") << "the caller takes the choice";
     EXPECT_EQ(F.Settings.DatenPath, F.DataFolder);
 }
 
@@ -498,7 +502,7 @@ TEST_F(TxtFilesDlgTest, ANewDataFileJoinsTheListUnmarkedAndSelected) {
         EXPECT_EQ(Daten.DatendateiIndex, 3) << "the current data file stays current";
         Button(d, "Btn_OK")->click();
     });
-    EXPECT_EQ(F.Settings.DatendateiName, "Datei001.txt");
+    EXPECT_EQ(Chosen, "Datei001.txt");
 }
 
 TEST_F(TxtFilesDlgTest, AFileGoneAfterTheEditorIsReportedAndTheListStays) {

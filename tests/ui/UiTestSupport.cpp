@@ -44,7 +44,9 @@ UiFixture::UiFixture()
           list.push_back(std::make_unique<RecordingDriver>(Said));
           return list;
       }) {
+    // The program makes the settings folder before its window.
     Settings.SettingsPath = Temp.folder() + "settings/";
+    QDir().mkpath(Settings.SettingsPath);
     Settings.SoundsPath = Temp.folder() + "sounds/";
     DataFolder = Temp.folder() + "daten/";
     QDir().mkpath(DataFolder);

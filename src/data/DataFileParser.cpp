@@ -1,0 +1,606 @@
+#include "data/DataFileParser.h"
+
+#include "data/EntrySort.h"
+#include "data/LineStoreBuilder.h"
+#include "data/TextCodec.h"
+#include "platform/BigBuffer.h"
+#include "platform/TwoThreads.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace Kelvaro {
+namespace {
+
+using B = LineStoreBuilder;
+
+// Lower-case and upper-case ASCII in one table: the common case of the hot loops.
+struct AsciiLower {
+    unsigned char t[128];
+    constexpr AsciiLower() : t() {
+        for (int i = 0; i < 128; ++i)
+            t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    }
+};
+constexpr AsciiLower asciiLower;
+
+// Writes the text of one line (UTF-8 or Windows-1252 input) as UTF-8 and in lower case.
+// Returns the bytes written to cs and ic.
+template <bool Utf8>
+void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic) {
+    while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            std::memcpy(cs, p, 8);
+            // Upper-case letters A..Z get bit 5 set; everything else stays.
+            const std::uint64_t heptets = word & 0x7F7F7F7F7F7F7F7Full;
+            const std::uint64_t geA = heptets + 0x3F3F3F3F3F3F3F3Full; // >= 'A' sets bit 7
+            const std::uint64_t gtZ = heptets + 0x2525252525252525ull; // > 'Z' sets bit 7
+            const std::uint64_t upper = geA & ~gtZ & 0x8080808080808080ull;
+            const std::uint64_t lowered = word | (upper >> 2);
+            std::memcpy(ic, &lowered, 8);
+            p += 8, cs += 8, ic += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *cs++ = static_cast<char>(c);
+            *ic++ = static_cast<char>(asciiLower.t[c]);
+            ++p;
+            continue;
+        }
+        char32_t ch;
+        if constexpr (Utf8) {
+            const unsigned char* start = p;
+            ch = DecodeUtf8(p);
+            std::memcpy(cs, start, static_cast<std::size_t>(p - start));
+            cs += p - start;
+        } else {
+            ch = Cp1252ToUnicode(c);
+            cs += EncodeUtf8(ch, cs);
+            ++p;
+        }
+        ic += WriteLowerCaseUtf8(ch, ic);
+    }
+}
+
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+std::uint64_t hashBytes(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = mix(h ^ w);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    return mix(h ^ tail ^ (static_cast<std::uint64_t>(s.size()) << 56));
+}
+
+// Finds the end of the line starting at p: the next CR or LF.
+const char* lineEnd(const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // A byte is CR or LF when it equals 0x0D or 0x0A; both are below 0x0E, so first
+        // find bytes below 0x0E cheaply and check them one by one.
+        const std::uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+        if (low) {
+            const char* q = p + (__builtin_ctzll(low) >> 3);
+            for (; q < p + 8; ++q)
+                if (*q == '\n' || *q == '\r')
+                    return q;
+        }
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+const char* skipBreak(const char* q, const char* end) {
+    if (q < end && *q == '\r')
+        return (q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
+    return q < end ? q + 1 : q;
+}
+
+template <bool Utf8> QString titleOf(const char* p, const char* e) {
+    std::size_t b;
+    const std::size_t len = trimmedBounds(std::string_view(p, static_cast<std::size_t>(e - p)), &b);
+    if constexpr (Utf8)
+        return QString::fromUtf8(p + b, static_cast<qsizetype>(len));
+    QString titel(static_cast<qsizetype>(len), Qt::Uninitialized);
+    for (std::size_t i = 0; i < len; ++i)
+        titel[static_cast<qsizetype>(i)] =
+            QChar(Cp1252ToUnicode(static_cast<unsigned char>(p[b + i])));
+    return titel;
+}
+
+// Builds a block of loaded lines line by line: each line trimmed, as written and in lower
+// case, and finds the entries (the first line of each lower-case text). Its lines are
+// numbered from 0 on; the block learns its first slot when it is finished.
+template <bool Utf8> class LoadedBlockWriter {
+public:
+    // Room for text of the given size and at most maxLines lines (the title counted), of
+    // which about expectedLines are to come: the duplicate table is made for them and
+    // grows when there are more.
+    bool reserve(std::size_t bytes, std::size_t maxLines, std::size_t expectedLines) {
+        const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte: up to 3 UTF-8 bytes
+        const std::size_t csCap = bytes * growth + maxLines;
+        const std::size_t icCap = bytes * growth * 3 / 2 + maxLines + 16;
+        if (csCap > 0xFFFF0000ull || icCap > 0xFFFF0000ull)
+            return false; // offsets are 32 bits
+        FMaxLines = maxLines;
+        FBlock = B::makeBlock(0, static_cast<std::uint32_t>(maxLines), csCap, icCap);
+        if (!B::valid(*FBlock))
+            return false;
+        FCs0 = FCs = B::cs(*FBlock).data();
+        FIc0 = FIc = B::ic(*FBlock).data();
+        FCsStart = B::csStart(*FBlock).data();
+        FIcStart = B::icStart(*FBlock).data();
+        // Lines are numbered below maxLines; the bits above them in a table entry hold
+        // part of the text's hash.
+        FLineMask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(maxLines)) - 1);
+        std::size_t tableSize = 1024;
+        while (tableSize / 4 * 3 < std::min(expectedLines, maxLines))
+            tableSize <<= 1;
+        return makeTable(tableSize);
+    }
+
+    // One line's bytes, line break excluded. False when the bytes do not fit what was
+    // reserved for them or are no valid UTF-8 (the file changed while it was read).
+    bool add(const char* p, const char* e) {
+        if (FLine + 1 >= FMaxLines)
+            return false;
+        std::size_t b;
+        const std::size_t len =
+            trimmedBounds(std::string_view(p, static_cast<std::size_t>(e - p)), &b);
+        if constexpr (Utf8) {
+            if (!IsValidUtf8(std::string_view(p + b, len)))
+                return false;
+        }
+        const auto csAt = static_cast<std::uint32_t>(FCs - FCs0);
+        const auto icAt = static_cast<std::uint32_t>(FIc - FIc0);
+        FCsStart[FLine] = csAt;
+        const auto* from = reinterpret_cast<const unsigned char*>(p + b);
+        convertLine<Utf8>(from, from + len, FCs, FIc);
+        noteIcStart(icAt, csAt);
+        const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
+        *FCs++ = '\n';
+        *FIc++ = '\n';
+        ++FLine;
+        return len == 0 || queueEntry(lower, FLine - 1);
+    }
+
+    // After the last line: the end of the last text, the last entries, and the room not
+    // used given back. False when a bigger duplicate table could not be had.
+    bool close() {
+        if (!FBlock)
+            return true;
+        FCsStart[FLine] = static_cast<std::uint32_t>(FCs - FCs0);
+        noteIcStart(static_cast<std::uint32_t>(FIc - FIc0), FCsStart[FLine]);
+        for (; FTested < FQueued; ++FTested)
+            if (!addEntry(FQueue[FTested % QueueLength]))
+                return false;
+        B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
+        B::ic(*FBlock).shrink(static_cast<std::size_t>(FIc - FIc0));
+        B::csStart(*FBlock).shrink(FLine + 1);
+        if (FSharedStarts)
+            B::icStart(*FBlock) = BigArray<std::uint32_t>(); // the same as the other one
+        else
+            B::icStart(*FBlock).shrink(FLine + 1);
+        return true;
+    }
+
+    std::uint32_t lines() const { return FLine; }
+    // The entries, the first line of each lower-case text, as one bit for each line of the
+    // closed block: the table knows them, and these take far less memory than a list while
+    // both halves are parsed.
+    std::vector<std::uint64_t> entryBits() const {
+        std::vector<std::uint64_t> bits((FLine + 63) / 64);
+        for (std::size_t h = 0; h < FTable.size(); ++h) {
+            if (FTable[h] == 0)
+                continue;
+            const std::uint32_t line = lineIn(FTable[h]);
+            bits[line / 64] |= std::uint64_t{1} << (line % 64);
+        }
+        return bits;
+    }
+    std::string_view icText(std::uint32_t line) const {
+        const std::uint32_t* starts = FSharedStarts ? FCsStart : FIcStart;
+        return {FIc0 + starts[line], starts[line + 1] - starts[line] - 1};
+    }
+    // Whether one of the lines has this lower-case text, whose hash is given. Read only:
+    // two threads may ask.
+    bool has(std::string_view lower, std::uint64_t hash) const {
+        const std::uint32_t tag = tagOf(hash);
+        for (std::size_t h = hash & FMask; FTable[h] != 0; h = (h + 1) & FMask)
+            if (((FTable[h] ^ tag) & ~FLineMask) == 0 && icText(lineIn(FTable[h])) == lower)
+                return true;
+        return false;
+    }
+
+    // Fetches the table's place for a text of this hash ahead of has().
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&FTable[hash & FMask]); }
+
+    void dropTable() { FTable = BigArray<std::uint32_t>(); }
+
+    // The closed block, its lines from slot first on; nullptr when it has no lines.
+    std::shared_ptr<TextBlock> finish(SlotId first) {
+        dropTable();
+        if (FLine == 0)
+            return nullptr;
+        B::setFirstSlot(*FBlock, first);
+        B::setCount(*FBlock, FLine);
+        return std::move(FBlock);
+    }
+
+private:
+    // The lower-case texts take as many bytes as the texts themselves nearly always (in
+    // Windows-1252 always), and then both share one list of starts: the second list is
+    // written only from the first line where they differ.
+    void noteIcStart(std::uint32_t icAt, std::uint32_t csAt) {
+        if (FSharedStarts && icAt == csAt)
+            return;
+        if (FSharedStarts) {
+            std::memcpy(FIcStart, FCsStart, FLine * sizeof(std::uint32_t));
+            FSharedStarts = false;
+        }
+        FIcStart[FLine] = icAt;
+    }
+
+    // Duplicate test on the lower-case texts: an open-addressing table, at most three
+    // quarters full, of line + 1 tagged with hash bits: a probe looks at a text only
+    // when the tags agree, and seldom in vain.
+    std::uint32_t tagOf(std::uint64_t hash) const {
+        return static_cast<std::uint32_t>(hash >> 32) & ~FLineMask;
+    }
+    std::uint32_t lineIn(std::uint32_t entry) const { return (entry & FLineMask) - 1; }
+
+    bool makeTable(std::size_t size) {
+        FTable = BigArray<std::uint32_t>(size);
+        if (!FTable.valid())
+            return false;
+        std::memset(FTable.data(), 0, size * sizeof(std::uint32_t));
+        FMask = size - 1;
+        return true;
+    }
+
+    // A line waits for its test until a few more lines are written: meanwhile its place
+    // in the table, far from the last line's, is fetched from memory. The lines are
+    // tested in file order all the same.
+    struct Queued {
+        std::string_view lower;
+        std::uint64_t hash;
+        std::uint32_t line;
+    };
+    static constexpr std::size_t QueueLength = 16;
+
+    bool queueEntry(std::string_view lower, std::uint32_t line) {
+        if (FQueued - FTested == QueueLength && !addEntry(FQueue[FTested++ % QueueLength]))
+            return false;
+        const std::uint64_t hash = hashBytes(lower);
+        __builtin_prefetch(&FTable[hash & FMask]);
+        FQueue[FQueued++ % QueueLength] = {lower, hash, line};
+        return true;
+    }
+
+    // False when a bigger table could not be had.
+    bool addEntry(const Queued& q) {
+        if (FEntryCount >= (FMask + 1) / 4 * 3 && !growTable())
+            return false;
+        const std::uint32_t tag = tagOf(q.hash);
+        std::size_t h = q.hash & FMask;
+        for (; FTable[h] != 0; h = (h + 1) & FMask)
+            if (((FTable[h] ^ tag) & ~FLineMask) == 0 && icText(lineIn(FTable[h])) == q.lower)
+                return true;
+        FTable[h] = tag | (q.line + 1);
+        ++FEntryCount;
+        return true;
+    }
+
+    bool growTable() {
+        const BigArray<std::uint32_t> old = std::move(FTable);
+        if (!makeTable(old.size() * 2))
+            return false;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i] == 0)
+                continue;
+            const std::uint64_t hash = hashBytes(icText(lineIn(old[i])));
+            std::size_t h = hash & FMask;
+            while (FTable[h] != 0)
+                h = (h + 1) & FMask;
+            FTable[h] = old[i];
+        }
+        return true;
+    }
+
+    std::shared_ptr<TextBlock> FBlock;
+    char *FCs0 = nullptr, *FCs = nullptr, *FIc0 = nullptr, *FIc = nullptr;
+    std::uint32_t *FCsStart = nullptr, *FIcStart = nullptr;
+    bool FSharedStarts = true;
+    std::size_t FMaxLines = 0;
+    std::uint32_t FLine = 0;
+    BigArray<std::uint32_t> FTable;
+    std::size_t FMask = 0;
+    std::uint32_t FLineMask = 0;
+    std::array<Queued, QueueLength> FQueue;
+    std::size_t FQueued = 0, FTested = 0;
+    std::size_t FEntryCount = 0;
+};
+
+// The bytes are read in pieces of this size into one buffer, which grows only for a
+// line longer than that. Small: two halves read at once, and their buffers are in use
+// while the most memory is.
+constexpr std::size_t ReadPieceBytes = 256u << 10;
+
+// Reads the bytes [from, to) of the text in pieces and hands their lines to the writer;
+// with titel, the first line is the title. False when reading failed, the lines do not
+// fit the writer, or stop was set (the other half failed).
+template <bool Utf8>
+bool parseRange(const ReadPiece& read, std::size_t from, std::size_t to,
+                LoadedBlockWriter<Utf8>& writer, QString* titel, const std::atomic<bool>& stop) {
+    BigBuffer buffer(std::min(ReadPieceBytes, std::max<std::size_t>(to - from, 1)));
+    if (!buffer.valid())
+        return false;
+    bool titled = titel == nullptr;
+    std::size_t have = 0, offset = from;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        if (have == buffer.capacity()) { // one line fills the buffer: make room for more
+            BigBuffer bigger(buffer.capacity() * 2, BigBuffer::Pages::Huge);
+            if (!bigger.valid())
+                return false;
+            std::memcpy(bigger.data(), buffer.data(), have);
+            buffer = std::move(bigger);
+        }
+        // Never more than the bytes the block was reserved for.
+        const std::size_t want = std::min(buffer.capacity() - have, to - offset);
+        const std::optional<std::size_t> got = want ? read(offset, buffer.data() + have, want) : 0;
+        if (!got)
+            return false;
+        have += *got;
+        offset += *got;
+        const bool atEnd = *got == 0 || offset == to;
+        const char* p = buffer.data();
+        const char* const end = p + have;
+        while (p < end) {
+            const char* e = lineEnd(p, end);
+            // A line is complete at its break; a CR at the end may be half of CR LF.
+            if (!atEnd && (e == end || (*e == '\r' && e + 1 == end)))
+                break;
+            if (!titled) {
+                *titel = titleOf<Utf8>(p, e);
+                titled = true;
+            } else if (!writer.add(p, e)) {
+                return false;
+            }
+            // A line break at the very end adds no empty line.
+            p = skipBreak(e, end);
+        }
+        if (atEnd)
+            break;
+        have = static_cast<std::size_t>(end - p);
+        std::memmove(buffer.data(), p, have);
+    }
+    buffer = BigBuffer(); // the most memory is in use when both halves end
+    return writer.close();
+}
+
+// Where the second half of a text begins: at the first line that starts after byte near
+// (a CR LF pair stays whole). bytes when no line starts after it; nullopt when reading
+// failed.
+std::optional<std::size_t> secondHalfStart(const ReadPiece& read, std::size_t bytes,
+                                           std::size_t near) {
+    std::string piece(64u << 10, '\0');
+    // From the byte before: when it is a line break, a line starts at near itself.
+    std::size_t offset = std::min(near, bytes) - (near > 0 ? 1 : 0);
+    bool afterCr = false;
+    while (offset < bytes) {
+        const std::optional<std::size_t> got =
+            read(offset, piece.data(), std::min(piece.size(), bytes - offset));
+        if (!got)
+            return std::nullopt;
+        if (*got == 0)
+            break; // the file got shorter: one part
+        for (std::size_t i = 0; i < *got; ++i) {
+            const char c = piece[i];
+            if (afterCr)
+                return offset + i + (c == '\n' ? 1 : 0);
+            if (c == '\n')
+                return offset + i + 1;
+            afterCr = c == '\r';
+        }
+        offset += *got;
+    }
+    return bytes;
+}
+
+// About the share of maxLines that a part of bytes of a text of total bytes holds.
+std::size_t linesOfPart(std::size_t maxLines, std::size_t bytes, std::size_t total) {
+    return static_cast<std::size_t>(static_cast<double>(maxLines) * static_cast<double>(bytes) /
+                                    static_cast<double>(std::max<std::size_t>(total, 1))) +
+           64;
+}
+
+// Drops from the second half's entries (bits of its lines) those whose text the first
+// half has: the first line of a text in the file wins. Many are checked on two threads,
+// each on its own words of bits.
+template <bool Utf8>
+void dropEntriesOfFirstHalf(const LoadedBlockWriter<Utf8>& first,
+                            const LoadedBlockWriter<Utf8>& second,
+                            std::vector<std::uint64_t>& bits) {
+    // Lines are taken a few at a time: first each one's place in the table is fetched,
+    // then they are checked.
+    const auto check = [&](std::size_t beginWord, std::size_t endWord) {
+        constexpr std::size_t Batch = 32;
+        std::array<std::uint32_t, Batch> lines;
+        std::array<std::uint64_t, Batch> hashes;
+        std::size_t n = 0;
+        const auto checkBatch = [&] {
+            for (std::size_t i = 0; i < n; ++i) {
+                hashes[i] = hashBytes(second.icText(lines[i]));
+                first.prefetch(hashes[i]);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (first.has(second.icText(lines[i]), hashes[i]))
+                    bits[lines[i] / 64] &= ~(std::uint64_t{1} << (lines[i] % 64));
+            n = 0;
+        };
+        for (std::size_t w = beginWord; w < endWord; ++w)
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+                lines[n++] = static_cast<std::uint32_t>(w * 64 + std::countr_zero(word));
+                if (n == Batch)
+                    checkBatch();
+            }
+        checkBatch();
+    };
+    constexpr std::size_t TwoThreadsFrom = 1 << 15; // lines
+    if (second.lines() < TwoThreadsFrom) {
+        check(0, bits.size());
+        return;
+    }
+    const std::size_t middle = bits.size() / 2;
+    OnTwoThreads([&] { check(0, middle); }, [&] { check(middle, bits.size()); });
+}
+
+template <bool Utf8>
+std::optional<ParsedDataFile> parse(const ReadPiece& read, std::size_t bytes, std::size_t maxLines,
+                                    const ParseOptions& options) {
+    const unsigned cores = options.Cores ? options.Cores : std::thread::hardware_concurrency();
+    std::size_t split = bytes;
+    if (cores >= 2 && bytes >= options.TwoHalvesFrom && bytes > 0) {
+        const std::optional<std::size_t> start =
+            secondHalfStart(read, bytes, options.SplitNear.value_or(bytes / 2));
+        if (!start)
+            return std::nullopt;
+        split = *start;
+    }
+    const bool halves = split < bytes;
+
+    // Each thread reserves its own block and table: touching fresh memory is a large
+    // part of the work. A half that fails stops the other one.
+    LoadedBlockWriter<Utf8> first, second;
+    QString titel;
+    std::atomic<bool> failed = false;
+    std::vector<std::uint64_t> firstBits, secondBits;
+    const auto parseFirst = [&] {
+        try {
+            if (!first.reserve(split, maxLines,
+                               halves ? linesOfPart(maxLines, split, bytes) : maxLines) ||
+                !parseRange(read, 0, split, first, &titel, failed))
+                failed = true;
+            else
+                firstBits = first.entryBits();
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    };
+    const auto parseSecond = [&] {
+        try {
+            if (!failed && (!second.reserve(bytes - split, maxLines,
+                                            linesOfPart(maxLines, bytes - split, bytes)) ||
+                            !parseRange(read, split, bytes, second, nullptr, failed)))
+                failed = true;
+            else if (!failed)
+                secondBits = second.entryBits();
+            second.dropTable(); // only the first half's table is asked later
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    };
+    if (halves)
+        OnTwoThreads(parseFirst, parseSecond);
+    else
+        parseFirst();
+    if (failed)
+        return std::nullopt;
+    const std::uint32_t firstLines = first.lines();
+    const std::size_t lines = std::size_t{firstLines} + second.lines();
+    if (halves && lines + 1 > maxLines)
+        return std::nullopt; // more lines than the survey found: the file changed
+
+    if (halves)
+        dropEntriesOfFirstHalf(first, second, secondBits);
+    std::size_t entries = 0;
+    for (const auto* bits : {&firstBits, &secondBits})
+        for (const std::uint64_t word : *bits)
+            entries += static_cast<std::size_t>(std::popcount(word));
+    std::vector<LineId> fileOrder;
+    fileOrder.reserve(entries);
+    for (const auto& [bits, offset] : {std::pair{&firstBits, LineId{0}}, {&secondBits, firstLines}})
+        for (std::size_t w = 0; w < bits->size(); ++w)
+            for (std::uint64_t word = (*bits)[w]; word != 0; word &= word - 1)
+                fileOrder.push_back(offset + static_cast<LineId>(w * 64 + std::countr_zero(word)));
+
+    ParsedDataFile result;
+    result.Titel = std::move(titel);
+    result.Store = LineStore::empty();
+    std::vector<std::shared_ptr<TextBlock>> blocks;
+    for (auto block : {first.finish(0), second.finish(firstLines)})
+        if (block)
+            blocks.push_back(std::move(block));
+    if (blocks.empty())
+        return result;
+
+    result.Sorted = SortedEntries(fileOrder, blocks);
+    result.FileOrder = std::move(fileOrder);
+    // The sort's memory is gone before the bits take theirs; each block's on its own core.
+    if (blocks.size() == 2)
+        OnTwoThreads([&] { B::markCaseBytes(*blocks[0]); }, [&] { B::markCaseBytes(*blocks[1]); });
+    else
+        B::markCaseBytes(*blocks[0]);
+
+    auto store = std::make_shared<LineStore>();
+    B::setBlocks(*store, {blocks.begin(), blocks.end()}, static_cast<std::uint32_t>(lines));
+    result.Store = std::move(store);
+    return result;
+}
+
+} // namespace
+
+std::optional<ParsedDataFile> ParseDataFile(const ReadPiece& read, std::size_t bytes,
+                                            std::size_t maxLines, bool utf8,
+                                            const ParseOptions& options) {
+    return utf8 ? parse<true>(read, bytes, maxLines, options)
+                : parse<false>(read, bytes, maxLines, options);
+}
+
+std::optional<ParsedDataFile> ParseDataFileText(std::string_view text, bool utf8,
+                                                const ParseOptions& options) {
+    TTextSurvey survey;
+    survey.Add(text);
+    survey.Finish();
+    const ReadPiece read = [text](std::size_t offset, char* to,
+                                  std::size_t n) -> std::optional<std::size_t> {
+        if (offset >= text.size())
+            return 0;
+        n = std::min(n, text.size() - offset);
+        std::memcpy(to, text.data() + offset, n);
+        return n;
+    };
+    return ParseDataFile(read, text.size(), survey.Lines(), utf8, options);
+}
+
+} // namespace Kelvaro

@@ -1,0 +1,215 @@
+#include "data/EntrySort.h"
+
+#include "platform/BigBuffer.h"
+#include "platform/TwoThreads.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <span>
+
+namespace Kelvaro {
+namespace {
+
+// UTF-16 order from UTF-8 bytes: the lead bytes of characters beyond U+FFFF (F0..F4)
+// must sort before those of U+E000..U+FFFF (EE, EF). Continuation bytes never reach EE.
+inline unsigned char orderByte(unsigned char c) {
+    if (c < 0xEE)
+        return c;
+    if (c >= 0xF0)
+        return static_cast<unsigned char>(c - 2); // F0..F4 -> EE..F2
+    return static_cast<unsigned char>(c + 5);     // EE, EF -> F3, F4
+}
+
+// Eight bytes of a text from offset on, as a number that orders like the text.
+std::uint64_t sortKey(std::string_view s, std::size_t offset) {
+    if (offset + 8 <= s.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + offset, 8);
+        // Bytes from EE up need reordering; they are rare (characters from U+E000).
+        const std::uint64_t high = w & (w << 1) & (w << 2) & 0x8080808080808080ull;
+        if (!high)
+            return __builtin_bswap64(w);
+    }
+    std::uint64_t key = 0;
+    for (std::size_t i = offset; i < offset + 8; ++i) {
+        key <<= 8;
+        if (i < s.size())
+            key |= orderByte(static_cast<unsigned char>(s[i]));
+    }
+    return key;
+}
+
+// The texts as typed of the loaded lines. They lie in one block, or in two when a big
+// file was read in two halves: then the second holds the lines from its first slot on.
+class LoadedTexts {
+public:
+    explicit LoadedTexts(const std::vector<std::shared_ptr<TextBlock>>& blocks) {
+        for (std::size_t i = 0; i < blocks.size() && i < 2; ++i) {
+            FData[i] = blocks[i]->csData().data();
+            FStarts[i] = blocks[i]->csStarts();
+            FFirst[i] = blocks[i]->firstSlot();
+        }
+        if (blocks.size() > 1)
+            FSecondFrom = blocks[1]->firstSlot();
+    }
+
+    std::string_view cs(LineId line) const {
+        const std::uint32_t* s = startOf(line);
+        return {FData[halfOf(line)] + s[0], s[1] - s[0] - 1};
+    }
+
+    // A line's text is far from the last one's once sorted: its start and then its bytes
+    // are fetched from memory well before they are needed, in two steps.
+    void prefetchStart(LineId line) const { __builtin_prefetch(startOf(line)); }
+    void prefetchText(LineId line, std::size_t offset) const {
+        __builtin_prefetch(FData[halfOf(line)] + *startOf(line) + offset);
+    }
+
+private:
+    // Without a branch: the lines of both halves mix once sorted.
+    std::size_t halfOf(LineId line) const { return line >= FSecondFrom; }
+    const std::uint32_t* startOf(LineId line) const {
+        const std::size_t i = halfOf(line);
+        return FStarts[i] + (line - FFirst[i]);
+    }
+
+    const char* FData[2] = {};
+    const std::uint32_t* FStarts[2] = {};
+    LineId FFirst[2] = {};
+    LineId FSecondFrom = ~LineId{0};
+};
+
+// Twelve bytes, not sixteen: a million of them are the biggest block a load needs
+// beside the texts. The key is kept as two halves so that nothing is misaligned.
+struct Keyed {
+    std::uint32_t keyHigh, keyLow;
+    LineId line;
+
+    std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
+    void setKey(std::uint64_t k) {
+        keyHigh = static_cast<std::uint32_t>(k >> 32);
+        keyLow = static_cast<std::uint32_t>(k);
+    }
+};
+
+// Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
+// of equal numbers again on the next eight bytes. Many entries of a list share their
+// first bytes ("Müller, "), and comparing numbers is far cheaper than comparing texts.
+// The entries come with the keys of their first eight bytes; longest is the longest of
+// their texts.
+void sortByText(std::span<Keyed> keyed, const LoadedTexts& texts, std::size_t longest) {
+    struct Run {
+        std::size_t begin, end, offset;
+    };
+    std::vector<Run> runs{{0, keyed.size(), 0}};
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); };
+    while (!runs.empty()) {
+        const Run r = runs.back();
+        runs.pop_back();
+        if (r.offset > 0) {
+            longest = 0;
+            constexpr std::size_t Ahead = 16;
+            for (std::size_t i = r.begin; i < r.end; ++i) {
+                if (i + 2 * Ahead < r.end)
+                    texts.prefetchStart(keyed[i + 2 * Ahead].line);
+                if (i + Ahead < r.end)
+                    texts.prefetchText(keyed[i + Ahead].line, r.offset);
+                const std::string_view text = texts.cs(keyed[i].line);
+                longest = std::max(longest, text.size());
+                keyed[i].setKey(sortKey(text, r.offset));
+            }
+        }
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
+        for (std::size_t i = r.begin; i < r.end;) {
+            std::size_t j = i + 1;
+            while (j < r.end && keyed[j].key() == keyed[i].key())
+                ++j;
+            // Equal keys with text left beyond them need the next eight bytes. Texts
+            // are distinct, so only texts that end here are equal up to their end, and
+            // at most one of them can end (the shorter one sorts first via padding 0).
+            // Never beyond the longest text: equal texts would go round for ever.
+            if (j - i > 1 && r.offset + 8 < longest)
+                runs.push_back({i, j, r.offset + 8});
+            i = j;
+        }
+    }
+}
+
+// The entries sorted by text; a big list on two threads: the entries are parted by their
+// first eight bytes around a sampled middle, and each part is sorted on its own thread.
+// All entries with equal first bytes land in one part, so the parts follow each other.
+std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const LoadedTexts& texts) {
+    const std::size_t n = entries.size();
+    // The biggest block a load needs beside the texts: whole huge pages, touched faster.
+    BigArray<Keyed> keyedBlock(n, BigBuffer::Pages::Huge);
+    if (!keyedBlock.valid())
+        throw std::bad_alloc();
+    const std::span<Keyed> keyed(keyedBlock.data(), n);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view text = texts.cs(entries[i]);
+        longest = std::max(longest, text.size());
+        keyed[i].line = entries[i];
+        keyed[i].setKey(sortKey(text, 0));
+    }
+    constexpr std::size_t TwoThreadsFrom = 1 << 16;
+    if (n < TwoThreadsFrom) {
+        sortByText(keyed, texts, longest);
+    } else {
+        std::vector<std::uint64_t> sample;
+        for (std::size_t i = 0; i < n; i += n / 1023)
+            sample.push_back(keyed[i].key());
+        std::nth_element(sample.begin(),
+                         sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2),
+                         sample.end());
+        const std::uint64_t middle = sample[sample.size() / 2];
+        auto split = std::partition(keyed.begin(), keyed.end(),
+                                    [middle](const Keyed& k) { return k.key() <= middle; });
+        if (split == keyed.end()) // the middle is the largest key: part before it instead
+            split = std::partition(keyed.begin(), keyed.end(),
+                                   [middle](const Keyed& k) { return k.key() < middle; });
+        const auto at = static_cast<std::size_t>(split - keyed.begin());
+        OnTwoThreads([&] { sortByText(keyed.first(at), texts, longest); },
+                     [&] { sortByText(keyed.subspan(at), texts, longest); });
+    }
+    // The lines to the front of the block and the rest of it given back before they are
+    // copied out: the sorted lines never take memory beside all the keys.
+    char* const front = reinterpret_cast<char*>(keyedBlock.data());
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(front + i * sizeof(LineId), &keyed[i].line, sizeof(LineId));
+    keyedBlock.shrink((n * sizeof(LineId) + sizeof(Keyed) - 1) / sizeof(Keyed));
+    std::vector<LineId> sorted(n);
+    if (n > 0)
+        std::memcpy(sorted.data(), front, n * sizeof(LineId));
+    return sorted;
+}
+
+} // namespace
+
+int CompareUtf16Order(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const std::size_t at = [&] {
+        const void* pa = a.data();
+        const void* pb = b.data();
+        if (n == 0 || std::memcmp(pa, pb, n) == 0)
+            return n;
+        std::size_t i = 0;
+        while (a[i] == b[i])
+            ++i;
+        return i;
+    }();
+    if (at == n)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    const unsigned char x = orderByte(static_cast<unsigned char>(a[at]));
+    const unsigned char y = orderByte(static_cast<unsigned char>(b[at]));
+    return x < y ? -1 : 1;
+}
+
+std::vector<LineId> SortedEntries(const std::vector<LineId>& entries,
+                                  const std::vector<std::shared_ptr<TextBlock>>& loadedBlocks) {
+    return sortedEntries(entries, LoadedTexts(loadedBlocks));
+}
+
+} // namespace Kelvaro
