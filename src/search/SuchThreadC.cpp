@@ -261,6 +261,8 @@ public:
               std::size_t lookupBytes, bool folded, const std::atomic<bool>& stop)
         : FStore(store), FWords(std::move(words)), FPieces(std::move(pieces)),
           FLookupBytes(lookupBytes), FFolded(folded), FStop(stop) {
+        FAllLowercase =
+            std::all_of(FWords.begin(), FWords.end(), [](const Word& w) { return w.lowercase; });
         // The longest word finds the fewest candidates; the others are checked per entry.
         FDriver =
             &*std::max_element(FWords.begin(), FWords.end(), [](const Word& a, const Word& b) {
@@ -304,7 +306,8 @@ private:
                         return;
                     hits.smart.set(line);
                     hits.any = true;
-                    if (asTyped(b, slot, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot))
+                    if (asTyped(b, b.icData(), slot, FDriver->utf8, pos, later) &&
+                        allOthersAsTyped(b, b.icData(), slot))
                         hits.exact.set(line);
                 },
                 b.caseBits());
@@ -354,6 +357,26 @@ private:
     bool searchPieceFolded(const Piece& piece, ThreadHits& hits) const {
         const TextBlock& b = *piece.block;
         const TFoldedBlock& f = *piece.folded;
+        if (FAllLowercase && b.caseBits() && f.starts() == b.icStarts()) {
+            // Every folded text as long as its lower-case text: no character's fold is
+            // longer than the character, so each one's fold is as long as it is, and the
+            // folds stand where the characters stand in the texts as typed. A character
+            // folds as its lower case exactly when it is its lower case, so the bits of
+            // changed bytes tell where a folded lower-case text is the folded text as
+            // typed: one pass, as in the lower-case texts, and no text as typed is read.
+            return scanText(
+                piece, f.data(), f.starts(), FDriver->utf8,
+                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
+                    if (!allOthersIn({}, f.text(slot), true))
+                        return;
+                    hits.smart.set(line);
+                    hits.any = true;
+                    if (asTyped(b, f.data(), slot, FDriver->utf8, pos, later) &&
+                        allOthersAsTyped(b, f.data(), slot))
+                        hits.exact.set(line);
+                },
+                b.caseBits());
+        }
         hits.pending.clear();
         if (!scanText(piece, f.data(), f.starts(), FDriver->lower,
                       [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces&) {
@@ -505,10 +528,11 @@ private:
     // Whether the lower-case word is in the slot's text as typed, in a block with case
     // bits, given a place at of the word in the slot's lower-case text and none before,
     // and places of the word found after it.
-    static bool asTyped(const TextBlock& b, std::uint32_t slot, const std::string& word,
-                        std::size_t at, LaterPlaces later = {}) {
+    // ic: the block's lower-case texts, or their folds where they stand at the same
+    // places.
+    static bool asTyped(const TextBlock& b, std::string_view ic, std::uint32_t slot,
+                        const std::string& word, std::size_t at, LaterPlaces later = {}) {
         const std::uint64_t* bits = b.caseBits();
-        const std::string_view ic = b.icData();
         const std::size_t end = b.icStarts()[slot + 1] - 1; // the text's end, before '\n'
         for (;;) {
             if (noneChanged(bits, at, word.size()))
@@ -543,15 +567,17 @@ private:
 
     // Whether every word but the driving one is in the slot's text as typed, in a block
     // with case bits.
-    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot) const {
+    bool allOthersAsTyped(const TextBlock& b, std::string_view ic, std::uint32_t slot) const {
         for (const Word& w : FWords) {
             if (&w == FDriver)
                 continue;
             bool found;
             if (w.lowercase) {
-                const std::size_t at = FindBytes(b.ic(slot), w.utf8);
-                found = at != std::string_view::npos &&
-                        asTyped(b, slot, w.utf8, b.icStarts()[slot] + at);
+                const std::uint32_t* starts = b.icStarts();
+                const std::size_t at =
+                    FindBytes(ic.substr(starts[slot], starts[slot + 1] - starts[slot] - 1), w.utf8);
+                found =
+                    at != std::string_view::npos && asTyped(b, ic, slot, w.utf8, starts[slot] + at);
             } else {
                 found = contains(b.cs(slot), w.utf8);
             }
@@ -577,6 +603,7 @@ private:
     const std::vector<Piece> FPieces;
     const std::size_t FLookupBytes;
     const bool FFolded;
+    bool FAllLowercase = false;
     const std::atomic<bool>& FStop;
     std::atomic<std::size_t> FNext{0};
 };

@@ -79,6 +79,17 @@ TEST(SpellingFold, CommutesWithLowerCaseAndKeepsCanonicalEquivalents) {
                 << std::hex << unsigned(before) << " " << unsigned(c);
             ASSERT_LE(foldedUtf8(text).size(), static_cast<std::size_t>(text.toUtf8().size()));
         }
+        // Where a character, its lower case and their folds all take as many bytes, the
+        // search reads from the bits of bytes the lower case changed where the folds
+        // differ: they must differ exactly where the character is not its lower case.
+        const QString c1 = QString::fromUcs4(&c, 1);
+        const QString lower = c1.toLower();
+        const auto size = [](const QString& s) { return s.toUtf8().size(); };
+        if (size(lower) == size(c1) && size(FoldSpelling(c1)) == size(c1) &&
+            size(FoldSpelling(lower)) == size(lower)) {
+            ASSERT_EQ(FoldSpelling(c1) == FoldSpelling(lower), c1 == lower)
+                << std::hex << unsigned(c);
+        }
     }
 }
 

@@ -279,12 +279,17 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     // Without İ and ẞ every character keeps its place in lower case, and the search reads
     // the texts as typed from the bits of changed bytes.
     bool withLongerLowerCase = false;
+    // Without é and diacritics typed on their own every fold is as long as its text, and
+    // the folded search reads the folds as typed from the same bits.
+    bool withShorterFold = false;
     const auto randomText = [&](int maxPieces) {
         QString s;
         const int n = rng.bounded(0, maxPieces + 1);
         for (int i = 0; i < n;) {
             const QString& piece = pieces[rng.bounded(static_cast<int>(pieces.size()))];
-            if (withLongerLowerCase || piece.toLower().toUtf8().size() == piece.toUtf8().size()) {
+            const bool shorterFold = FoldSpelling(piece).size() < piece.size();
+            if ((withLongerLowerCase || piece.toLower().toUtf8().size() == piece.toUtf8().size()) &&
+                (withShorterFold || !shorterFold)) {
                 s += piece;
                 ++i;
             }
@@ -293,6 +298,7 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     };
     for (int round = 0; round < 30; ++round) {
         withLongerLowerCase = round % 2 == 1;
+        withShorterFold = round % 4 >= 2;
         QString content = "Titel\n";
         const int entries = rng.bounded(0, 120);
         for (int i = 0; i < entries; ++i)
