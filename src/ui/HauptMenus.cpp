@@ -80,6 +80,8 @@ const TItemDef Items[] = {
      u"Sicherheitsabfrage beim &Beenden des Programms", K(), 0},
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_SoundsEnabled, "MM_E_SoundsEnabled",
      u"&Sounds wiedergeben", K(), 0},
+    {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_FoldSpelling, "MM_E_FoldSpelling",
+     u"Schreibweisen &gleichsetzen (ä = ae, ß = ss, é = e)", K(), 0},
 
     {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Hilfe, "MM_H_Hilfe", u"&Hilfe...", K(Qt::Key_F1),
      1},
@@ -133,8 +135,8 @@ THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner) {
         action->setEnabled(false);
         m.*def.Action = action;
     }
-    for (QAction* check :
-         {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled, m.MM_D_DesktopLink})
+    for (QAction* check : {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled,
+                           m.MM_E_FoldSpelling, m.MM_D_DesktopLink})
         check->setCheckable(true);
     return m;
 }
