@@ -263,16 +263,17 @@ def fold_spelling_steps(scenario):
     spoken, and switching it searches again at once. The search field holds "q"."""
     step = scenario.step
     name = 'Schreibweisen gleichsetzen (ä = ae, ß = ss, é = e)'
-    step('the folded spelling item says its rule and that it is off', ['alt+e', 'Up'],
-         [name, 'nicht ausgewählt'])
+    # Orca names a check item's state when it is checked ("ausgewählt") and says nothing
+    # of it when it is not, as for the other items of the menu.
+    heard = step('the folded spelling item says its rule', ['alt+e', 'Up'], [name])
+    scenario.check('the item is not spoken as on while off',
+                   not any(name in u.text and 'ausgewählt' in u.text for u in heard),
+                   ' / '.join(u.text for u in heard))
     step('switching it on searches again', ['Return'], ['Nichts gefunden'])
     # Every twelfth generated entry is a Schäfer; the test types only ASCII.
     step('with it on, schaefer finds Schäfer', ['F3', 'type:schaefer', 'Return'],
          ['Ergebnisse', 'Tabelle mit 16666 Zeilen', 'Schäfer Heinz Telefon 107 00007'])
-    heard = step('the item says that it is on', ['alt+e', 'Up'], [name, 'ausgewählt'])
-    scenario.check('the item is not spoken as off once on',
-                   not any('nicht ausgewählt' in u.text for u in heard),
-                   ' / '.join(u.text for u in heard))
+    step('the item says that it is on', ['alt+e', 'Up'], [name + ' ausgewählt'])
     step('switching it off searches again: schaefer finds nothing', ['Return'],
          ['Nichts gefunden'])
 
