@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kelvaro (release) and starts it. The example data folder is placed beside the
 # program as its default data folder when none is there yet. Without a display, Kelvaro
-# runs on a virtual display (Xvfb); a screenshot of its main window is saved as a PNG,
-# and the program is ended again.
+# runs on a virtual display (Xvfb); a screenshot of its main window showing a search is
+# saved as a PNG, and the program is ended again.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -17,7 +17,8 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec "$bin/kelvaro"
 fi
 
-# No display: a virtual one, just long enough for a picture of the main window.
+# No display: a virtual one, just long enough for a picture of the main window with the
+# results of a search.
 shot=$PWD/kelvaro-screenshot.png
 work=$(mktemp -d)
 trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -36,6 +37,13 @@ for _ in $(seq 100); do
   xwininfo -display "$display" -root -tree 2>/dev/null | grep -q 'Kelvaro V1.0' && break
   sleep 0.1
 done
+sleep 1
+# A search as a user types it (F3: the search field; Enter: the results), so that the
+# picture shows what Kelvaro looks like at work.
+# With no window manager the window gets the keyboard only when given it.
+DISPLAY=$display xdotool search --name 'Kelvaro V1.0' windowfocus --sync 2>/dev/null || true
+DISPLAY=$display xdotool key F3 type --delay 40 0551
+DISPLAY=$display xdotool key Return
 sleep 1
 xwd -root -display "$display" | xwdtopnm 2>/dev/null | pnmtopng > "$shot"
 echo "No display here: Kelvaro ran on a virtual display; its main window is in $shot"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds Kelvaro and runs every test: first the normal build with all tests, then the
-# core library and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the threaded tests (search, hand-over, sound) under ThreadSanitizer, and each fuzzer
-# for a few thousand inputs.
+# Checks that the C++ files are formatted as .clang-format says, builds Kelvaro and runs
+# every test: first the normal build with all tests, then the core library and its tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests (search,
+# hand-over, sound) under ThreadSanitizer, each fuzzer for a few thousand inputs, and the
+# core's tests for Windows under Wine (when Qt for Windows has been built once with
+# scripts/build-qt-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +12,10 @@ cd "$(dirname "$0")"
 
 JOBS=2
 export QT_QPA_PLATFORM=offscreen
+
+echo "== Formatting (.clang-format)"
+find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 echo "== Build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_WERROR=ON >/dev/null
@@ -40,5 +46,8 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DKELVARO_FUZZ=ON -DKELVARO_CORE_ONLY=ON -DKELVARO_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j"$JOBS"
 (cd build-fuzz && ctest --output-on-failure -j"$JOBS" --timeout 600 -L fuzz)
+
+echo "== Windows: the core and its tests, cross-built and run under Wine"
+./scripts/test-windows.sh
 
 echo "== All tests passed"

@@ -183,7 +183,7 @@ void BM_EntryCommand(benchmark::State& state, const char* AMenu, const char* AIt
         state.PauseTiming();
         if (!b.Window->Daten().UndoGet())
             state.SkipWithError("undo failed");
-        b.Window->ShowDatendatei(b.Window->Daten().DatendateiIndex, false);
+        b.Window->Controller().Show(b.Window->Daten().DatendateiIndex, false);
         b.Window->RequestFill(TFillFocus::Leave);
         b.Settle();
         state.ResumeTiming();

@@ -21,7 +21,7 @@ namespace {
 // A private copy of the generated file in its own data folder: the undo saves it.
 struct Folder {
     QTemporaryDir dir;
-    TDaten daten{[] { return QString(); }};
+    TDaten daten;
     std::int64_t rssBeforeLoad = 0;
     std::int64_t rssLoaded = 0;
     int rounds = 0;
@@ -46,7 +46,7 @@ struct Folder {
         const QString text =
             d.GetList(false)[static_cast<std::int32_t>((std::int64_t{i} * 4999) % d.Count())]
                 .TextCaseSensitive;
-        daten.UndoSet(uoEdit, d);
+        daten.UndoSet(uoEdit, d, QString());
         return d.Change(text, text + QStringLiteral(" (geändert %1)").arg(i));
     }
 };
@@ -104,7 +104,7 @@ BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 void BM_UndoSet(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
-        f.daten.UndoSet(uoEdit, f.current());
+        f.daten.UndoSet(uoEdit, f.current(), QString());
         state.PauseTiming();
         f.daten.Undo().DeleteLast();
         state.ResumeTiming();

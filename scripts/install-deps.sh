@@ -14,21 +14,7 @@ PACKAGES=(
   orca speech-dispatcher at-spi2-core python3-pyatspi xdotool openbox dbus-daemon locales
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$(dirname "$0")/apt-install.sh" "${PACKAGES[@]}"
 
 # Orca speaks German only where the German locale exists.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then

@@ -1,7 +1,7 @@
 #include "app/IniFile.h"
 
 #include "data/DatendateiC.h"
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
 namespace Kelvaro {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/FileDescriptor.h"
 #include "data/PathsC.h"
+#include "platform/FileDescriptor.h"
 
 #include <QString>
 

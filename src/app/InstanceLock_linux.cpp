@@ -1,7 +1,7 @@
 #include "app/InstanceLock.h"
 
 #include "app/RuntimeDir.h"
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <QFile>
 

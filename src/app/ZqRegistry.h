@@ -108,6 +108,8 @@ bool SendParameters(THandOverWindow* AWnd, const QString& AText);
 // The watcher thread: polls the store every 100 ms and turns each request into a
 // message to the main window. Requests left from before its start are dropped unseen.
 class TWatchRegistrySettings : public QThread {
+    Q_OBJECT
+
 public:
     // Starts the thread at once. AAppHandle must outlive the watcher.
     TWatchRegistrySettings(THandOverWindow* AAppHandle, const QString& AAppName);

@@ -1,5 +1,5 @@
 #include "app/ZqRegistry.h"
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include "app/RuntimeDir.h"
 

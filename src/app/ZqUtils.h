@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <QProcessEnvironment>
 #include <QString>

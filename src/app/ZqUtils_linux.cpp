@@ -1,7 +1,7 @@
 #include "app/ZqUtils.h"
 
 #include "app/RuntimeDir.h"
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "data/DatenC.h"
 
-#include "data/FolderListing.h"
 #include "data/NotizenC.h"
+#include "platform/DurableFile.h"
+#include "platform/FolderListing.h"
 
 #include <QCollator>
 #include <QDir>
@@ -11,9 +12,8 @@
 
 namespace Kelvaro {
 
-TDaten::TDaten(SelectedTextFn ASelectedText)
-    : FPlaceholder(std::make_unique<TDatendatei>()), FSelectedText(std::move(ASelectedText)),
-      FUndo(std::make_unique<TUndo>()) {}
+TDaten::TDaten()
+    : FPlaceholder(std::make_unique<TDatendatei>()), FUndo(std::make_unique<TUndo>()) {}
 
 TDaten::~TDaten() {
     Clear();
@@ -54,6 +54,13 @@ std::unique_ptr<TDatendatei> TDaten::loadOne(const QString& path) {
     return d;
 }
 
+void TDaten::removeLeftoverSaves() const {
+    // A save cut short by a crash leaves its hidden temporary file behind for ever. None
+    // of ours is running now: one program at a time, and a save ends before it returns.
+    for (const QString& name : ListTemporaryFiles(FPath))
+        DurableFile::RemoveFile(FPath + name);
+}
+
 bool TDaten::LoadFiles(const QString& APath) {
     FPath = APath;
     if (!FPath.isEmpty() && !FPath.endsWith(u'/'))
@@ -66,6 +73,7 @@ bool TDaten::LoadFiles(const QString& APath) {
         return false;
     }
     Clear();
+    removeLeftoverSaves();
     if (names.isEmpty())
         return false;
     for (const QString& name : names) {
@@ -179,8 +187,9 @@ TDatendatei* TDaten::FindDatendatei(const QString& AName) const {
     return i < 0 ? nullptr : FList[static_cast<std::size_t>(i)].get();
 }
 
-void TDaten::UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei) {
-    FUndo->Add(AOption, ADatendatei, FSelectedText ? FSelectedText() : QString());
+void TDaten::UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei,
+                     const QString& ASelectedText) {
+    FUndo->Add(AOption, ADatendatei, ASelectedText);
 }
 
 bool TDaten::UndoGet() {

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,11 +14,7 @@ namespace Kelvaro {
 // of them is current.
 class TDaten {
 public:
-    // Yields the text of the result list's selected line, or an empty text when no line
-    // is selected. The data model reads nothing else of the window.
-    using SelectedTextFn = std::function<QString()>;
-
-    explicit TDaten(SelectedTextFn ASelectedText = {});
+    TDaten();
     ~TDaten();
     TDaten(const TDaten&) = delete;
     TDaten& operator=(const TDaten&) = delete;
@@ -37,8 +32,10 @@ public:
     void ClearIsUpdated();
 
     // The undo history of the current data file.
-    // Records ADatendatei (the data file about to be changed) with the selected result.
-    void UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei);
+    // Records ADatendatei (the data file about to be changed) with the text of the entry
+    // the user had selected (empty when none), which the undo selects again.
+    void UndoSet(TUndoOptions AOption, const TDatendatei& ADatendatei,
+                 const QString& ASelectedText);
     // Puts the newest step back in place of the current data file and saves it. False
     // when there is nothing to take back for the current data file, or when saving
     // failed: then the data file and the history are as they were.
@@ -67,11 +64,11 @@ private:
     // File names of the folder's data files, in listing order; false when the folder
     // cannot be listed.
     bool listDataFiles(QStringList& names) const;
+    void removeLeftoverSaves() const;
 
     std::vector<std::unique_ptr<TDatendatei>> FList;
     std::unique_ptr<TDatendatei> FPlaceholder;
     QString FPath;
-    SelectedTextFn FSelectedText;
     std::unique_ptr<TUndo> FUndo;
     std::shared_ptr<const TRetryPolicy> FRetry;
 };

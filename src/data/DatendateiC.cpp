@@ -1,9 +1,9 @@
 #include "data/DatendateiC.h"
 
-#include "data/BigBuffer.h"
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
-#include "data/TwoThreads.h"
+#include "platform/BigBuffer.h"
+#include "platform/TwoThreads.h"
 
 #include <algorithm>
 #include <new>
@@ -463,8 +463,12 @@ TDatensatz TDatendatei::Items(std::int32_t Index, bool ASortList) const {
     return GetList(ASortList)[Index];
 }
 
+QString ShownTitel(const QString& ATitel) {
+    return TrimText(ATitel).isEmpty() ? QStringLiteral("(Kein Titel)") : ATitel;
+}
+
 QString TDatendatei::TitelCheckString() const {
-    return FTitel.isEmpty() ? QStringLiteral("(Kein Titel)") : FTitel;
+    return ShownTitel(FTitel);
 }
 
 QString TDatendatei::GetItemString(const QString& Stern) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DatenHelperC.h"
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +34,10 @@ SaveResult SaveDatendateiText(const QString& AFilename, const QString& ATitel,
 // an editor holds them.
 SaveResult SaveDatendateiBody(const QString& AFilename, const QString& ATitel, QStringView ABody,
                               const TRetryPolicy& ARetry = TRetryPolicy::Default());
+
+// A title as the program shows it everywhere (window, chooser, questions): "(Kein Titel)"
+// when it is empty or blank, else the title itself.
+QString ShownTitel(const QString& ATitel);
 
 // One data file in memory: a title line and the lines after it, whose non-empty,
 // distinct (ignoring case) texts are the entries. The entries are kept twice, in file
@@ -68,6 +72,7 @@ public:
     const QString& Filename() const { return FFilename; }
     std::int64_t FileDateTime() const { return FFileDateTime; } // ns since 1970, 0 when none
     const QString& Titel() const { return FTitel; }
+    // The title as the program shows it: ShownTitel(Titel()).
     QString TitelCheckString() const;
     std::int32_t Count() const { return static_cast<std::int32_t>(FFileOrder->size()); }
 

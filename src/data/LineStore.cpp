@@ -2,7 +2,7 @@
 
 #include "data/FastFind.h"
 #include "data/TextCodec.h"
-#include "data/TwoThreads.h"
+#include "platform/TwoThreads.h"
 
 #include <algorithm>
 #include <array>

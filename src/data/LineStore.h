@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/BigBuffer.h"
+#include "platform/BigBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>

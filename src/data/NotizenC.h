@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QString>
 

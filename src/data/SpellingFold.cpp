@@ -1,7 +1,7 @@
 #include "data/SpellingFold.h"
 
 #include "data/TextCodec.h"
-#include "data/TwoThreads.h"
+#include "platform/TwoThreads.h"
 
 #include <QChar>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/BigBuffer.h"
 #include "data/LineStore.h"
+#include "platform/BigBuffer.h"
 
 #include <QString>
 #include <QStringView>

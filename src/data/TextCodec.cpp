@@ -22,19 +22,6 @@ bool hasNul(QStringView text) {
     return text.contains(QChar(u'\0'));
 }
 
-// Skips ASCII eight bytes at a time (most of a text file is ASCII); stops at the word
-// holding the first byte beyond ASCII, or where fewer than eight bytes are left.
-const unsigned char* skipAsciiWords(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull)
-            break;
-        p += 8;
-    }
-    return p;
-}
-
 } // namespace
 
 char16_t Cp1252ToUnicode(unsigned char byte) {
@@ -50,48 +37,6 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t ch) {
         if (Cp1252High[i] == ch)
             return static_cast<unsigned char>(0x80 + i);
     return std::nullopt;
-}
-
-bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    bool nonAscii = false;
-    while (p < end) {
-        p = skipAsciiWords(p, end);
-        if (p >= end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        nonAscii = true;
-        int len;
-        char32_t min;
-        char32_t ch;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2, min = 0x80, ch = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3, min = 0x800, ch = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4, min = 0x10000, ch = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < len)
-            return false;
-        for (int i = 1; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            ch = (ch << 6) | (p[i] & 0x3F);
-        }
-        if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-            return false;
-        p += len;
-    }
-    if (hasNonAscii)
-        *hasNonAscii = nonAscii;
-    return true;
 }
 
 namespace {
@@ -288,7 +233,7 @@ bool FitsWindows1252Utf8(std::string_view utf8, bool* hasNonAscii) {
     const auto* end = p + utf8.size();
     bool nonAscii = false;
     while (p < end) {
-        p = skipAsciiWords(p, end);
+        p = SkipAsciiWords(p, end);
         if (p >= end)
             break;
         if (*p < 0x80) {

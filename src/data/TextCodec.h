@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Utf8.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,10 +29,6 @@ enum class TextEncoding {
 char16_t Cp1252ToUnicode(unsigned char byte);
 // Unicode to a Windows-1252 byte; nullopt when the code page cannot represent it.
 std::optional<unsigned char> UnicodeToCp1252(char32_t ch);
-
-// True when bytes form valid UTF-8 (no overlong forms, no surrogates, nothing beyond
-// U+10FFFF). hasNonAscii tells whether any byte was beyond ASCII.
-bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
 
 // A first look at a file's bytes, given in pieces of any size: whether they are valid
 // UTF-8 and reach beyond ASCII, whether a NUL is among them, and how many lines they
@@ -67,50 +65,6 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding* encoding =
 
 // The same on UTF-8, appended to out; input must be valid UTF-8.
 void AppendLowerCaseUtf8(std::string_view utf8, std::string& out);
-// One code point of valid UTF-8 at p; p moves past it.
-inline char32_t DecodeUtf8(const unsigned char*& p) {
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    if (c < 0xE0) {
-        const char32_t ch = ((c & 0x1Fu) << 6) | (p[0] & 0x3Fu);
-        p += 1;
-        return ch;
-    }
-    if (c < 0xF0) {
-        const char32_t ch = ((c & 0x0Fu) << 12) | ((p[0] & 0x3Fu) << 6) | (p[1] & 0x3Fu);
-        p += 2;
-        return ch;
-    }
-    const char32_t ch =
-        ((c & 0x07u) << 18) | ((p[0] & 0x3Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    p += 3;
-    return ch;
-}
-
-// Writes a code point as UTF-8 (1 to 4 bytes) and returns the number of bytes.
-inline std::size_t EncodeUtf8(char32_t ch, char* out) {
-    if (ch < 0x80) {
-        out[0] = static_cast<char>(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (ch >> 6));
-        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    if (ch < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (ch >> 12));
-        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (ch >> 18));
-    out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (ch & 0x3F));
-    return 4;
-}
 
 // Appends the lower-case form of one code point as UTF-8 to out (at most 6 bytes),
 // returns the number of bytes written.

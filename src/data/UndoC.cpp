@@ -4,17 +4,6 @@
 
 namespace Kelvaro {
 
-const std::array<QString, 8> UndoQuestionTexts = {
-    QStringLiteral("Unbekannt"),
-    QStringLiteral("Titeländerung zurücksetzen?"),
-    QStringLiteral("Titel- und Eintragsänderung zurücksetzen?"),
-    QStringLiteral("Eintragslöschung zurücksetzen?"),
-    QStringLiteral("Eintragsänderung zurücksetzen?"),
-    QStringLiteral("Eintragserstellung zurücksetzen?"),
-    QStringLiteral("Editoränderung zurücksetzen?"),
-    QStringLiteral("Dateiänderung zurücksetzen?"),
-};
-
 namespace {
 
 std::size_t bytesOf(const TextBlock& block) {
@@ -87,13 +76,14 @@ void TUndo::release(const TDatendatei& d) {
     });
 }
 
-void TUndo::Add(TUndoOptions AOption, const TDatendatei& ADatendatei, const QString& ALB_Text) {
+void TUndo::Add(TUndoOptions AOption, const TDatendatei& ADatendatei,
+                const QString& ASelectedText) {
     if (!SameFileName(FDatendateiFilename, ADatendatei.Filename()))
         Clear(ADatendatei.Filename());
     Step step;
     step.Snapshot = std::make_unique<TDatendatei>();
     step.Snapshot->Assign(&ADatendatei);
-    step.LB_Text = ALB_Text;
+    step.SelectedText = ASelectedText;
     step.Option = AOption;
     hold(*step.Snapshot);
     FList.push_back(std::move(step));
@@ -117,7 +107,7 @@ TUndoDaten TUndo::Get(int Index) const {
     if (Index < 0 || Index >= Count())
         return {};
     const Step& step = FList[static_cast<std::size_t>(Index)];
-    return {step.Snapshot.get(), step.LB_Text, step.Option};
+    return {step.Snapshot.get(), step.SelectedText, step.Option};
 }
 
 TUndoDaten TUndo::Last() const {

@@ -13,7 +13,7 @@
 
 namespace Kelvaro {
 
-// The kind of an undo step; it chooses the question the undo command asks.
+// The kind of an undo step; the undo command asks its question by it.
 enum TUndoOptions : std::uint8_t {
     uoNone,     // the kind of the empty step; never recorded
     uoTitel,    // the title was edited (or moved without becoming a new entry)
@@ -25,15 +25,13 @@ enum TUndoOptions : std::uint8_t {
     uoFile,     // the file was changed by another program
 };
 
-// The question the undo command asks for each kind of step, indexed by the kind.
-extern const std::array<QString, 8> UndoQuestionTexts;
-
 // One step as callers see it: the data file as it was before the change, the text of
-// the result that was selected then, and the kind of change. The snapshot belongs to
+// the entry that was selected then (the caller's context, kept so that the undo can
+// select it again), and the kind of change. The snapshot belongs to
 // the history and is valid until the history next changes; the empty step has none.
 struct TUndoDaten {
     const TDatendatei* Datendatei = nullptr;
-    QString LB_Text;
+    QString SelectedText;
     TUndoOptions Option = uoNone;
 };
 
@@ -62,7 +60,7 @@ public:
     void Clear(const QString& ADatendateiFilename = QString());
     // Records a step for ADatendatei as it is now. A step of another data file (file
     // names compared ignoring the case of A to Z) first empties the history.
-    void Add(TUndoOptions AOption, const TDatendatei& ADatendatei, const QString& ALB_Text);
+    void Add(TUndoOptions AOption, const TDatendatei& ADatendatei, const QString& ASelectedText);
     int Count() const { return static_cast<int>(FList.size()); }
     // Drops the newest step, when there is one.
     void DeleteLast();
@@ -79,7 +77,7 @@ public:
 private:
     struct Step {
         std::unique_ptr<TDatendatei> Snapshot;
-        QString LB_Text;
+        QString SelectedText;
         TUndoOptions Option = uoNone;
     };
     struct Piece {

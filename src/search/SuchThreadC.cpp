@@ -3,13 +3,13 @@
 #include "data/FastFind.h"
 #include "data/SpellingFold.h"
 #include "data/TextCodec.h"
-#include "search/CoreShare.h"
+#include "platform/Barrier.h"
+#include "platform/CoreShare.h"
 
 #include <QList>
 
 #include <algorithm>
 #include <array>
-#include <barrier>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -799,7 +799,7 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
             outOfMemory = true;
         }
     };
-    std::barrier searched(threads, gather);
+    TBarrier searched(threads, gather);
     std::vector<char> written(2, 1);
     const auto body = [&](int t) {
         const auto index = static_cast<std::size_t>(t);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/BigBuffer.h"
 #include "data/DatenHelperC.h"
 #include "data/SpellingFold.h"
+#include "platform/BigBuffer.h"
 
 #include <QString>
 

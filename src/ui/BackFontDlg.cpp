@@ -3,6 +3,7 @@
 #include "app/ZqUtils.h"
 #include "app/gui/ZqUtilsGui.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/HauptControls.h"
 #include "ui/MessageBoxes.h"
@@ -441,9 +442,8 @@ void TBackFontDlg::CreateControls() {
     Btn1OK->setObjectName(QStringLiteral("Btn1OK"));
     Btn2Cancel = new QPushButton(this);
     Btn2Cancel->setObjectName(QStringLiteral("Btn2Cancel"));
-    Btn1OK->setAutoDefault(false);
-    Btn2Cancel->setAutoDefault(false);
     Btn1OK->setDefault(true);
+    EnterPressesFocusedButton(*this);
 
     TimerTolk = new QTimer(this);
     TimerTolk->setObjectName(QStringLiteral("TimerTolk"));

@@ -3,32 +3,33 @@
 #include "ui/EditorDlg.h"
 #include "ui/HauptView.h"
 
-// Keeps the window in step with changes made behind its back: by the editor (notes, a
-// new data file, the whole current data file), and by other programs while the user was
-// elsewhere.
+// The commands that change data files behind the window's back: the data file chooser,
+// the editor (notes, a new data file, the whole current data file), and the check for
+// changes other programs made while the user was elsewhere. The data controller applies
+// their results.
 namespace Kelvaro {
+
+// Why the data file chooser opens: the user asked for it, or the program started with no
+// data file (the first-start questions come first then).
+enum class TChooserStart { OnRequest, AtProgramStart };
 
 class TChangeWatch {
 public:
     explicit TChangeWatch(const TCommandContext& AContext);
 
-    // The data file chooser: at start (ATag 1) the first-start questions come first; the
-    // chosen data file is shown, and the settings file written.
-    void TimerDatendateiTimer(int ATag);
+    // The data file chooser: the chosen data file is shown, and the settings file written.
+    void RunChooser(TChooserStart AStart);
     // Opens the editor for AOption and applies what it saved.
-    void TimerEditorDlgTimer(TEditorOptions AOption);
+    void RunEditor(TEditorOptions AOption);
     // The user came back to the program: with the main window active (no dialog of the
     // program open), the current data file is read again when it changed on disk. The
     // first activation, at start, does nothing.
     void ApplicationActivate(bool AWindowActive);
 
-    // Shows no data file.
-    void ShowNone();
-    // Shows data file AIndex; with a search text the search runs again and the list takes
-    // the focus after its fill, else the title has it.
-    void ShowFile(int AIndex, bool AClearUndo);
-
 private:
+    // The text of the result list's selected line, empty when none is selected.
+    QString SelectedText() const;
+
     TCommandContext C;
     bool FIsRunning = false;
 };

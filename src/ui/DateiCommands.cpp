@@ -2,9 +2,10 @@
 
 #include "app/ZqUtils.h"
 #include "data/DatenC.h"
-#include "data/DurableFile.h"
 #include "data/SettingsC.h"
+#include "platform/DurableFile.h"
 #include "ui/BackFontDlg.h"
+#include "ui/DatenController.h"
 #include "ui/DesktopOpener.h"
 #include "ui/HauptMenus.h"
 #include "ui/MessageBoxes.h"
@@ -17,6 +18,29 @@
 
 namespace Kelvaro {
 namespace {
+
+// The question the undo command asks for each kind of step.
+QString UndoQuestion(TUndoOptions AOption) {
+    switch (AOption) {
+    case uoTitel:
+        return QStringLiteral("Titeländerung zurücksetzen?");
+    case uoTitelNew:
+        return QStringLiteral("Titel- und Eintragsänderung zurücksetzen?");
+    case uoDelete:
+        return QStringLiteral("Eintragslöschung zurücksetzen?");
+    case uoEdit:
+        return QStringLiteral("Eintragsänderung zurücksetzen?");
+    case uoNew:
+        return QStringLiteral("Eintragserstellung zurücksetzen?");
+    case uoEditor:
+        return QStringLiteral("Editoränderung zurücksetzen?");
+    case uoFile:
+        return QStringLiteral("Dateiänderung zurücksetzen?");
+    case uoNone:
+        break;
+    }
+    return QStringLiteral("Unbekannt");
+}
 
 bool IsFile(const QString& APath) {
     return !APath.isEmpty() && QFileInfo(APath).isFile();
@@ -62,15 +86,31 @@ bool TDateiCommands::HasDesktopLink() const {
     return IsFile(C.Settings.DesktopLinkPath) || IsFile(C.Settings.CommonDesktopLinkPath);
 }
 
+void TDateiCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext) {
+    const std::pair<QAction*, void (TDateiCommands::*)()> served[] = {
+        {AMenus.MM_D_Datenordner, &TDateiCommands::MM_D_DatenordnerClick},
+        {AMenus.MM_D_Delete, &TDateiCommands::MM_D_DeleteClick},
+        {AMenus.MM_D_Undo, &TDateiCommands::MM_D_UndoClick},
+        {AMenus.MM_D_DesktopLink, &TDateiCommands::MM_D_DesktopLinkClick},
+        {AMenus.MM_D_CloseFile, &TDateiCommands::MM_D_CloseFileClick},
+        {AMenus.MM_A_BackFont, &TDateiCommands::MM_A_BackFontClick},
+    };
+    for (const auto& [action, command] : served)
+        QObject::connect(action, &QAction::triggered, AContext,
+                         [this, command = command] { (this->*command)(); });
+    AEnabling.SetStep(AMenus.MM_Datei, [this, &AMenus] { MM_DateiClick(AMenus); });
+    AMenus.MM_A_BackFont->setEnabled(true);
+}
+
 void TDateiCommands::MM_DateiClick(const THauptMenus& AMenus) const {
     const bool folder = !C.Settings.DatenPath.isEmpty() && QFileInfo(C.Settings.DatenPath).isDir();
     AMenus.MM_D_Datenordner->setEnabled(folder);
     AMenus.MM_D_Neu->setEnabled(folder);
-    const bool current = C.Daten.DatendateiIndex >= 0;
+    const bool current = C.Controller.Daten().DatendateiIndex >= 0;
     AMenus.MM_D_Bearbeiten->setEnabled(current);
     AMenus.MM_D_Delete->setEnabled(current);
     AMenus.MM_D_CloseFile->setEnabled(current);
-    AMenus.MM_D_Undo->setEnabled(C.Daten.CanUndo());
+    AMenus.MM_D_Undo->setEnabled(C.Controller.Daten().CanUndo());
     AMenus.MM_D_DesktopLink->setVisible(true);
     AMenus.MM_D_DesktopLink->setEnabled(true);
     AMenus.MM_D_DesktopLink->setChecked(HasDesktopLink());
@@ -82,52 +122,25 @@ void TDateiCommands::MM_D_DatenordnerClick() {
 }
 
 void TDateiCommands::MM_D_DeleteClick() {
-    if (C.Daten.DatendateiIndex < 0)
+    if (C.Controller.Daten().DatendateiIndex < 0)
         return;
-    const TDatendatei& datei = C.Daten.Datendatei();
-    const QString titel =
-        TrimText(datei.Titel()).isEmpty() ? QStringLiteral("(Kein Titel)") : datei.Titel();
+    const TDatendatei& datei = C.Controller.Current();
     const QString path = datei.Filename();
     if (!C.Services.Boxes.Confirm(
-            C.Owner,
-            QStringLiteral("Soll die Datendatei \"%1\" wirklich gelöscht werden?").arg(titel)))
+            C.Owner, QStringLiteral("Soll die Datendatei \"%1\" wirklich gelöscht werden?")
+                         .arg(datei.TitelCheckString())))
         return;
-    if (!DeleteDatendateiFile(path, C.Services.Boxes, C.Owner))
-        return;
-    const int index = C.Daten.FindDatendateiIndex(path);
-    if (index >= 0)
-        C.Daten.Delete(index);
-    MM_D_CloseFileClick();
+    if (DeleteDatendateiFile(path, C.Services.Boxes, C.Owner))
+        C.Controller.ForgetFile(path);
 }
 
 void TDateiCommands::MM_D_UndoClick() {
-    const TUndoDaten step = C.Daten.LastUndo();
-    if (step.Option == uoNone)
+    const TUndoOptions option = C.Controller.Daten().LastUndo().Option;
+    if (option == uoNone || !C.Services.Boxes.Confirm(C.Owner, UndoQuestion(option)))
         return;
-    const TUndoOptions option = step.Option;
-    const QString selected = step.LB_Text; // the step is gone after the undo
-    if (!C.Services.Boxes.Confirm(C.Owner, UndoQuestionTexts[option]))
-        return;
-    if (!C.Daten.UndoGet()) {
+    if (!C.Controller.Undo())
         C.Services.Boxes.Error(
             C.Owner, QStringLiteral("Es trat ein Fehler beim Zurücksetzen der Änderung auf!"));
-        return;
-    }
-    const bool wholeFile =
-        option == uoTitel || option == uoTitelNew || option == uoEditor || option == uoFile;
-    if (wholeFile) {
-        // Sorting keeps the current data file current by its file name.
-        C.Daten.Sort();
-        C.View.SetTitelText(C.Daten.Datendatei().Titel());
-        C.View.FocusTitel();
-    } else {
-        C.View.FocusListe();
-    }
-    C.View.ListAllEntries(selected);
-    C.View.UpdateSearchField();
-    C.View.StartSearch();
-    C.View.UpdateStatus();
-    C.View.UpdateKeyHints();
 }
 
 void TDateiCommands::MM_D_DesktopLinkClick() {
@@ -153,11 +166,7 @@ void TDateiCommands::MM_A_BackFontClick() {
 }
 
 void TDateiCommands::MM_D_CloseFileClick() {
-    C.Settings.DatendateiName.clear();
-    C.View.ShowDatendatei(-1, true);
-    C.View.FocusTitel();
-    C.View.ClearRows();
-    C.View.RequestFill(TFillFocus::Leave);
+    C.Controller.CloseFile();
 }
 
 } // namespace Kelvaro

@@ -8,6 +8,7 @@
 namespace Kelvaro {
 
 struct THauptMenus;
+class TMenuEnabling;
 
 class TMessageBoxes;
 
@@ -19,6 +20,10 @@ bool DeleteDatendateiFile(const QString& APath, TMessageBoxes& ABoxes, QWidget* 
 class TDateiCommands {
 public:
     explicit TDateiCommands(const TCommandContext& AContext);
+
+    // Connects the menu's items that work here (AMenus and AEnabling are the window's and
+    // outlive this object; AContext ends the connections).
+    void Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext);
 
     // The enabling step of the menu.
     void MM_DateiClick(const THauptMenus& AMenus) const;

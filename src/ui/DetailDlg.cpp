@@ -4,6 +4,7 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "data/DatenHelperC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/MessageBoxes.h"
 
@@ -109,8 +110,7 @@ TDetailDlg::TDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption, con
     Button1->setDefault(true);
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button1->setAutoDefault(false);
+    EnterPressesFocusedButton(*this);
     setTabOrder(LE_Text, Button1);
     setTabOrder(Button1, Button2);
 
@@ -232,18 +232,19 @@ bool TDetailDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 // ---- Running it ----
 
-int ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption, const QString& AText,
-                     QString& ANewText) {
+TModalResult ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption,
+                              const QString& AText, QString& ANewText) {
     try {
         QPointer<TDetailDlg> dialog = new TDetailDlg(AEnv, ADetailOption, AText);
-        const int result = dialog->exec() == QDialog::Accepted ? mrOk : mrCancel;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         if (!dialog) // its owner went away meanwhile
-            return mrCancel;
-        ANewText = result == mrOk ? dialog->NewText() : AText;
+            return TModalResult::Cancel;
+        ANewText = result == TModalResult::Ok ? dialog->NewText() : AText;
         delete dialog;
         return result;
     } catch (const std::exception&) {
-        return mrNone;
+        return TModalResult::None;
     }
 }
 

@@ -18,11 +18,6 @@ namespace Kelvaro {
 // The dialog's modes; the order indexes its caption table.
 enum TDetailOptions { doDetail, doTitel, doTitelNew, doEdit, doNew };
 
-// The modal results ExecuteDetailDlg gives back.
-inline constexpr int mrNone = 0; // the dialog could not be shown
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-
 // What the dialog's layout depends on, in pixels.
 struct TDetailMetrics {
     QRect Screen;   // the screen's available area
@@ -86,10 +81,10 @@ private:
 };
 
 // Shows the dialog modally. On OK ANewText receives the trimmed text, otherwise AText.
-// Returns mrOk, mrCancel, or mrNone when the dialog could not be shown (ANewText is then
+// Returns Ok, Cancel, or None when the dialog could not be shown (ANewText is then
 // left as it was).
-int ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption, const QString& AText,
-                     QString& ANewText);
+TModalResult ExecuteDetailDlg(const TDialogEnv& AEnv, TDetailOptions ADetailOption,
+                              const QString& AText, QString& ANewText);
 
 // Shows one entry in full.
 void ShowDetail(const TDialogEnv& AEnv, const QString& AText);

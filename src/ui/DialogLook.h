@@ -22,6 +22,13 @@ struct TDialogLook {
     QColor BackColor;
 };
 
+// What a dialog run by its Execute function ended with.
+enum class TModalResult {
+    None, // the dialog could not be shown, or what it was to show could not be read
+    Ok,
+    Cancel
+};
+
 struct TDialogEnv {
     QWidget* Owner = nullptr; // the window the dialog belongs to
     TDialogLook Look;

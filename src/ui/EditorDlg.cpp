@@ -5,6 +5,7 @@
 #include "data/DatendateiC.h"
 #include "data/NotizenC.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/EditorText.h"
 #include "ui/FindDlg.h"
@@ -169,9 +170,8 @@ void TEditorDlg::CreateControls() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
     Button1->setDefault(true);
+    EnterPressesFocusedButton(*this);
     setTabOrder(LE_Titel, Re1);
     setTabOrder(Re1, Button1);
     setTabOrder(Button1, Button2);
@@ -595,8 +595,8 @@ bool TEditorDlg::FormCloseQuery() {
 
 // ---- Running it ----
 
-int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const TEditorData& AData,
-                     QString& ANewFilename) {
+TModalResult ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
+                              const TEditorData& AData, QString& ANewFilename) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The wait cursor shows before the text is read into the editor.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -608,17 +608,18 @@ int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const
     try {
         QPointer<TEditorDlg> dialog = new TEditorDlg(AEnv, AEditorOption, AData);
         QTimer::singleShot(0, dialog, restoreCursor);
-        const int result = dialog->exec() == QDialog::Accepted ? 1 : 2;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         restoreCursor();
         if (!dialog)
-            return 2;
+            return TModalResult::Cancel;
         const bool failed = dialog->TextFailed();
         ANewFilename = dialog->NewFilename();
         delete dialog;
-        return failed ? 0 : result;
+        return failed ? TModalResult::None : result;
     } catch (const std::exception&) {
         restoreCursor();
-        return 0;
+        return TModalResult::None;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 #include "ui/DialogLook.h"
 
 #include <QDialog>
@@ -128,7 +128,7 @@ private:
 // Shows the editor modally. Returns 1 when the text was saved, 2 when the editor was
 // closed without saving, 0 when it could not be shown; ANewFilename receives the name of
 // a data file the editor made.
-int ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption, const TEditorData& AData,
-                     QString& ANewFilename);
+TModalResult ExecuteEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
+                              const TEditorData& AData, QString& ANewFilename);
 
 } // namespace Kelvaro

@@ -1,7 +1,6 @@
 #include "ui/EintragCommands.h"
 
-#include "data/DatenC.h"
-#include "data/SettingsC.h"
+#include "ui/DatenController.h"
 #include "ui/DetailDlg.h"
 #include "ui/HauptMenus.h"
 #include "ui/MessageBoxes.h"
@@ -12,45 +11,45 @@ namespace Kelvaro {
 
 TEintragCommands::TEintragCommands(const TCommandContext& AContext) : C(AContext) {}
 
-bool TEintragCommands::HasDatendatei() const {
-    return C.Daten.DatendateiIndex >= 0 && C.Daten.DatendateiIndex < C.Daten.Count();
-}
-
 void TEintragCommands::PopupMenu_LB_ListePopup(const THauptMenus& AMenus) const {
     const bool selected = C.View.SelectedRow() >= 0;
     AMenus.PM_Liste_Detail->setEnabled(selected);
     AMenus.PM_Liste_Bearbeiten->setEnabled(selected);
     AMenus.PM_Liste_Delete->setEnabled(selected);
-    AMenus.PM_Liste_Neu->setEnabled(HasDatendatei());
+    AMenus.PM_Liste_Neu->setEnabled(C.Controller.HasCurrent());
 }
 
 void TEintragCommands::PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const {
-    AMenus.PM_Titel_Bearbeiten->setEnabled(HasDatendatei());
-    AMenus.PM_Titel_New->setEnabled(HasDatendatei());
+    AMenus.PM_Titel_Bearbeiten->setEnabled(C.Controller.HasCurrent());
+    AMenus.PM_Titel_New->setEnabled(C.Controller.HasCurrent());
 }
 
-void TEintragCommands::PM_Liste_Clicks(int ATag) {
-    switch (ATag) {
-    case 0:
-        Detail();
-        C.View.UpdateKeyHints();
-        break;
-    case 1:
-        Edit();
-        break;
-    case 2:
-        New();
-        break;
-    case 3:
-        Delete();
-        break;
-    default:
-        break;
-    }
+void TEintragCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling,
+                             QObject* AContext) {
+    const std::pair<QAction*, void (TEintragCommands::*)()> served[] = {
+        {AMenus.PM_Liste_Detail, &TEintragCommands::Detail},
+        {AMenus.PM_Liste_Bearbeiten, &TEintragCommands::Edit},
+        {AMenus.PM_Liste_Neu, &TEintragCommands::New},
+        {AMenus.PM_Liste_Delete, &TEintragCommands::Delete},
+        {AMenus.PM_Titel_Bearbeiten, &TEintragCommands::PM_Titel_BearbeitenClick},
+        {AMenus.PM_Titel_New, &TEintragCommands::PM_Titel_NewClick},
+    };
+    for (const auto& [action, command] : served)
+        QObject::connect(action, &QAction::triggered, AContext,
+                         [this, command = command] { (this->*command)(); });
+    AEnabling.SetStep(AMenus.PopupMenu_LB_Liste,
+                      [this, &AMenus] { PopupMenu_LB_ListePopup(AMenus); });
+    AEnabling.SetStep(AMenus.PopupMenu_ST_Titel,
+                      [this, &AMenus] { PopupMenu_ST_TitelPopup(AMenus); });
 }
 
 void TEintragCommands::ListeEnter() {
     Detail();
+}
+
+QString TEintragCommands::SelectedText() const {
+    const int row = C.View.SelectedRow();
+    return row < 0 ? QString() : C.View.RowText(row);
 }
 
 void TEintragCommands::Detail() {
@@ -59,129 +58,74 @@ void TEintragCommands::Detail() {
         ShowDetail(C.DialogEnv(), C.View.RowText(row));
 }
 
-void TEintragCommands::Save(TDatendatei& ADatendatei) {
-    if (!ADatendatei.SaveFile())
-        C.Services.Boxes.Error(C.Owner, ADatendatei.LastErrorString);
-}
-
-void TEintragCommands::SortDaten() {
-    // Sorting keeps the current data file current by its file name, which is the name
-    // the settings know it by.
-    C.Daten.Sort();
-}
-
-void TEintragCommands::ShowAddedEntry(const QString& AText) {
-    C.View.UpdateSearchField();
-    C.View.StartSearch();
-    C.View.AppendRow(AText);
-    C.View.SelectRow(C.View.RowCount() - 1);
-    C.View.UpdateStatus();
+void TEintragCommands::Report(const TChangeResult& AResult) {
+    if (AResult.SaveFailed)
+        C.Services.Boxes.Error(C.Owner, AResult.SaveError);
 }
 
 void TEintragCommands::Edit() {
-    TDatendatei snapshot;
-    snapshot.Assign(&C.Daten.Datendatei());
     const int row = C.View.SelectedRow();
-    if (!HasDatendatei() || row < 0)
+    if (!C.Controller.HasCurrent() || row < 0)
         return;
-    TDatendatei& datei = C.Daten.Datendatei();
     const QString oldText = C.View.RowText(row);
     QString shown = oldText;
     QString newText;
     for (;;) {
-        if (ExecuteDetailDlg(C.DialogEnv(), doEdit, shown, newText) != mrOk || newText == shown)
+        if (ExecuteDetailDlg(C.DialogEnv(), doEdit, shown, newText) != TModalResult::Ok ||
+            newText == shown)
             return;
-        if (datei.Change(oldText, newText))
-            break;
+        const TChangeResult result = C.Controller.EditEntry(row, oldText, newText);
+        if (result.Status != TChangeStatus::Refused)
+            return Report(result);
         C.Services.Boxes.Error(C.Owner,
                                QStringLiteral("Der bearbeitete Eintrag ist bereits vorhanden!"));
         shown = newText;
     }
-    C.Daten.UndoSet(uoEdit, snapshot);
-    C.View.StartSearch();
-    C.View.PatchRow(row, newText);
-    C.View.SelectRow(row);
-    Save(datei);
-    C.View.UpdateKeyHints();
 }
 
 void TEintragCommands::New() {
-    TDatendatei snapshot;
-    snapshot.Assign(&C.Daten.Datendatei());
-    if (!HasDatendatei())
+    if (!C.Controller.HasCurrent())
         return;
-    TDatendatei& datei = C.Daten.Datendatei();
     QString shown;
     QString newText;
     for (;;) {
-        if (ExecuteDetailDlg(C.DialogEnv(), doNew, shown, newText) != mrOk)
+        if (ExecuteDetailDlg(C.DialogEnv(), doNew, shown, newText) != TModalResult::Ok)
             return;
-        if (datei.New(newText))
-            break;
+        const TChangeResult result = C.Controller.AddEntry(newText, SelectedText());
+        if (result.Status != TChangeStatus::Refused)
+            return Report(result);
         C.Services.Boxes.Error(C.Owner, QStringLiteral("Der neue Eintrag ist bereits vorhanden!"));
         shown = newText;
     }
-    C.Daten.UndoSet(uoNew, snapshot);
-    ShowAddedEntry(newText);
-    Save(datei);
-    C.View.UpdateKeyHints();
 }
 
 void TEintragCommands::Delete() {
-    TDatendatei snapshot;
-    snapshot.Assign(&C.Daten.Datendatei());
     const int row = C.View.SelectedRow();
     if (!C.Services.Boxes.Confirm(C.Owner,
                                   QStringLiteral("Soll der Eintrag wirklich gelöscht werden?")) ||
-        !HasDatendatei() || row < 0)
+        !C.Controller.HasCurrent() || row < 0)
         return;
-    TDatendatei& datei = C.Daten.Datendatei();
-    if (!datei.Delete(C.View.RowText(row))) {
+    const TChangeResult result = C.Controller.DeleteEntry(row, C.View.RowText(row));
+    if (result.Status == TChangeStatus::Refused)
         C.Services.Boxes.Error(C.Owner, QStringLiteral("Eintrag konnte nicht gelöscht werden!"));
-        return;
-    }
-    C.Daten.UndoSet(uoDelete, snapshot);
-    C.View.UpdateSearchField();
-    C.View.StartSearch();
-    C.View.RemoveRow(row);
-    C.View.SelectRow(std::min(row, C.View.RowCount() - 1));
-    C.View.UpdateStatus();
-    Save(datei);
-    C.View.UpdateKeyHints();
+    else
+        Report(result);
 }
 
 void TEintragCommands::PM_Titel_BearbeitenClick() {
-    const QString titel = C.Daten.Datendatei().Titel();
+    const QString titel = C.Controller.Current().Titel();
     QString newText;
-    if (ExecuteDetailDlg(C.DialogEnv(), doTitel, titel, newText) != mrOk || newText == titel ||
-        !HasDatendatei())
+    if (ExecuteDetailDlg(C.DialogEnv(), doTitel, titel, newText) != TModalResult::Ok ||
+        newText == titel)
         return;
-    TDatendatei& datei = C.Daten.Datendatei();
-    C.Daten.UndoSet(uoTitel, datei);
-    datei.SetTitel(newText, false);
-    SortDaten();
-    C.View.SetTitelText(newText);
-    Save(datei);
+    Report(C.Controller.SetTitel(newText, SelectedText()));
 }
 
 void TEintragCommands::PM_Titel_NewClick() {
     QString newText;
-    if (ExecuteDetailDlg(C.DialogEnv(), doTitelNew, QString(), newText) != mrOk || !HasDatendatei())
+    if (ExecuteDetailDlg(C.DialogEnv(), doTitelNew, QString(), newText) != TModalResult::Ok)
         return;
-    TDatendatei& datei = C.Daten.Datendatei();
-    const QString oldTitel = TrimText(datei.Titel());
-    TDatendatei snapshot;
-    snapshot.Assign(&datei);
-    if (datei.SetTitel(newText, true)) {
-        C.Daten.UndoSet(uoTitelNew, snapshot);
-        ShowAddedEntry(oldTitel);
-        C.View.UpdateKeyHints();
-    } else {
-        C.Daten.UndoSet(uoTitel, snapshot);
-    }
-    C.View.SetTitelText(newText);
-    SortDaten();
-    Save(datei);
+    Report(C.Controller.NewTitel(newText, SelectedText()));
 }
 
 } // namespace Kelvaro

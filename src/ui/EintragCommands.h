@@ -6,20 +6,28 @@
 
 // The commands of the result list's and the title's popup menus: show an entry in full,
 // edit it, add one, delete one, edit the title, and move the title into the entries under
-// a new title. Each change is recorded for undo, shown in the list without a refill and
-// saved at once.
+// a new title. The data controller records each change for undo and saves it; the list
+// shows it without a refill.
 namespace Kelvaro {
 
-class TDatendatei;
+struct TChangeResult;
 struct THauptMenus;
+class TMenuEnabling;
 
 class TEintragCommands {
 public:
     explicit TEintragCommands(const TCommandContext& AContext);
 
-    // The result list's commands by the tag of their menu item: 0 detail, 1 edit, 2 new,
-    // 3 delete.
-    void PM_Liste_Clicks(int ATag);
+    // Connects the popup menus' items (AMenus and AEnabling are the window's and outlive
+    // this object; AContext ends the connections).
+    void Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext);
+
+    // The result list's commands on the selected entry: show it in full, edit it, add
+    // one, delete it.
+    void Detail();
+    void Edit();
+    void New();
+    void Delete();
     void PM_Titel_BearbeitenClick();
     void PM_Titel_NewClick();
 
@@ -31,17 +39,10 @@ public:
     void PopupMenu_ST_TitelPopup(const THauptMenus& AMenus) const;
 
 private:
-    void Detail();
-    void Edit();
-    void New();
-    void Delete();
-    bool HasDatendatei() const;
-    void Save(TDatendatei& ADatendatei);
-    // The data files stay sorted by title; the current one stays current.
-    void SortDaten();
-    // A line just added at the end of the list becomes the selected one, and the search
-    // field, the search and the counts follow the new entry.
-    void ShowAddedEntry(const QString& AText);
+    // The text of the result list's selected line, empty when none is selected.
+    QString SelectedText() const;
+    // Tells the user when the change could not be saved.
+    void Report(const TChangeResult& AResult);
 
     TCommandContext C;
 };

@@ -76,6 +76,10 @@ int TErgebnisModel::rowCount(const QModelIndex& AParent) const {
     return AParent.isValid() ? 0 : Count();
 }
 
+QVariant TErgebnisModel::headerData(int, Qt::Orientation, int) const {
+    return {};
+}
+
 QVariant TErgebnisModel::data(const QModelIndex& AIndex, int ARole) const {
     if (!AIndex.isValid() || AIndex.column() != 0)
         return QVariant();

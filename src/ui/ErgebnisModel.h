@@ -18,6 +18,8 @@
 namespace Kelvaro {
 
 class TErgebnisModel : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     explicit TErgebnisModel(QObject* AParent = nullptr);
 
@@ -37,6 +39,10 @@ public:
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+    // The list shows no headers, and a screen reader must not name them: a hidden header
+    // still counts for Qt's table, and its default text (the row number) went to braille.
+    QVariant headerData(int ASection, Qt::Orientation AOrientation,
+                        int ARole = Qt::DisplayRole) const override;
 
 private:
     // Turns the rows into one explicit list: an entry position (>= 0) or a patched

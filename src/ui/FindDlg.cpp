@@ -1,6 +1,7 @@
 #include "ui/FindDlg.h"
 
 #include "app/ZqUtils.h"
+#include "ui/ButtonKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -43,6 +44,7 @@ TFindDlg::TFindDlg(const TDialogEnv& AEnv) : QDialog(AEnv.Owner) {
     FindButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    EnterPressesFocusedButton(*this);
     for (QWidget* control : std::initializer_list<QWidget*>{MatchCase, WholeWord, Up, Down})
         control->setAccessibleName(StripAmpersands(static_cast<QAbstractButton*>(control)->text()));
     FindButton->setAccessibleName(StripAmpersands(FindButton->text()));

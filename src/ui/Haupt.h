@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/ZqRegistry.h"
-#include "data/DatenC.h"
+#include "ui/ChangeWatch.h"
+#include "ui/DatenController.h"
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/HauptView.h"
@@ -14,18 +15,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace Kelvaro {
 
 class TChangeWatch;
 class TDateiCommands;
+class TDatenAnsicht;
 class TDesktopOpener;
 class TFolderBrowser;
 class TEintragCommands;
@@ -39,9 +41,12 @@ class TWorkAreaPlacement;
 class TTolkSRD;
 
 // The main window: title, status, search field, result list and the three buttons,
-// with the menus. It owns the data folder (Daten), the screen reader front (unless one
-// is handed in), the window font and colours and the current search thread.
+// with the menus. It owns the data controller (the data folder, the current data file and
+// the undo history) and follows its signals, the screen reader front (unless one is
+// handed in), the window font and colours and the live search.
 class TForm1_LF : public QMainWindow, public THandOverWindow, public THauptView {
+    Q_OBJECT
+
 public:
     // Null services are replaced by the program's own: a loaded TTolkSRD owned by the
     // window, DefaultSoundPlayer() and DefaultMessageBoxes(). Services handed in stay
@@ -59,38 +64,28 @@ public:
     bool LoadIni();
     bool SaveIni() override;
 
-    TDaten& Daten() { return *FDaten; }
+    TDaten& Daten() { return FController->Daten(); }
+    TDatenController& Controller() { return *FController; }
     TSettings& Settings() { return FSettings; }
     TTolkSRD& Tolk() { return *FTolk; }
 
-    // Makes data file AIndex of Daten current (-1: none) and brings caption, search
-    // field, title and status up to date.
-    void ShowDatendatei(int AIndex, bool AClearUndo) override;
-    void SetTitelText(const QString& ATitel) override;
-    void UpdateKeyHints() override;
-    void UpdateSearchField() override;
+    // Shows ATitel in the title line ("(Kein Titel)" for a blank one).
+    void SetTitelText(const QString& ATitel);
     void ApplyFontAndColors();
-    void ArrangeControls();
-    void CenterOnWorkArea();
 
     // Stops the running search and starts one with the current search text over the
     // current data file's entries.
-    void StartSearch() override;
-    void UpdateStatus() override;
     // Refills the result list after the current event.
-    void RequestFill(TFillFocus AFocus) override;
+    void RequestFill(TFillFocus AFocus);
+    // The result list: the selected line (-1: none), the number of lines, the text of
+    // line ARow; selecting line ARow (-1: none) and showing it; showing AText in line ARow
+    // without a refill.
     int SelectedRow() const override;
-    int RowCount() const override;
+    int RowCount() const;
     QString RowText(int ARow) const override;
-    void SelectRow(int ARow) override;
-    void PatchRow(int ARow, const QString& AText) override;
-    void AppendRow(const QString& AText) override;
-    void RemoveRow(int ARow) override;
-    void ClearRows() override;
-    void ListAllEntries(const QString& ASelect) override;
+    void SelectRow(int ARow);
+    void PatchRow(int ARow, const QString& AText);
     void FocusTitel() override;
-    void FocusListe() override;
-    bool HasSearchText() const override;
     TDialogLook DialogLook() const override;
     // What the command groups work with: the data folder, the services, this window.
     TCommandContext Context();
@@ -105,6 +100,8 @@ public:
     void SetBackColor(std::int32_t ABackColor);
 
     bool IsClosing() const { return FIsClosing; }
+    // True while the chooser or the editor has been asked for but not yet opened.
+    bool RequestPending() const;
 
     // The user came back to the program: the current data file is checked for changes on
     // disk, unless a dialog of the program is open.
@@ -122,12 +119,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
-    void ServeEintragCommands();
-    void ServeDateiCommands();
-    void ServeHilfeCommands();
     void CreateShortcuts();
-    void SetCaptions();
-    void SetCaption(const QString& ACaption);
 
     // Where the data folder modes put their folders: beside the program, in the home folder.
     static TDataFolderPlaces Places();
@@ -136,10 +128,9 @@ private:
     // window may close.
     bool FormCloseQuery();
 
-    void TimerDatendateiTimer();
-    void TimerEditorDlgTimer();
-    void RequestDatendatei(int ATag);
-    void RequestEditor(int ATag);
+    // The data file chooser and the editor, opened after the current event.
+    void RequestChooser(TChooserStart AStart = TChooserStart::OnRequest);
+    void RequestEditor(TEditorOptions AOption);
 
     void MM_K_GoTitelClick();
     void MM_K_GoSuchfeldClick();
@@ -149,7 +140,6 @@ private:
     void MM_E_SortListClick();
     void MM_E_FoldSpellingClick();
 
-    QString SelectedText() const;
     // Opens AMenu for the keyboard (context menu key, Shift+F10) below the current line of
     // AControl, or at its top left.
     void PopupForKeyboard(QMenu* AMenu, QWidget* AControl);
@@ -161,9 +151,10 @@ private:
     TMessageBoxes* FBoxes = nullptr;
     TDesktopOpener* FDesktop = nullptr;
     TFolderBrowser* FBrowser = nullptr;
-    std::unique_ptr<TDaten> FDaten;
-    // After FDaten: it stops its search thread before the data it reads is freed.
+    std::unique_ptr<TDatenController> FController;
+    // After FController: it stops its search thread before the data it reads is freed.
     std::unique_ptr<TLiveSearch> FLiveSearch;
+    std::unique_ptr<TDatenAnsicht> FAnsicht; // follows FController, uses FLiveSearch
     std::unique_ptr<TEintragCommands> FEintrag;
     std::unique_ptr<TDateiCommands> FDatei;
     std::unique_ptr<TChangeWatch> FChangeWatch;
@@ -181,10 +172,9 @@ private:
     THauptControls C;
     TWorkAreaPlacement* FPlacement = nullptr;
 
-    QTimer* TimerDatendatei = nullptr;
-    QTimer* TimerEditorDlg = nullptr;
-    int TimerDatendateiTag = 0;
-    int TimerEditorDlgTag = 0;
+    // The chooser and editor requests not yet carried out.
+    std::optional<TChooserStart> FChooserRequest;
+    std::optional<TEditorOptions> FEditorRequest;
 
     THauptMenus FMenus;
     TMenuEnabling* FMenuEnabling = nullptr;

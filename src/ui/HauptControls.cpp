@@ -2,6 +2,7 @@
 
 #include "app/ZqUtils.h"
 #include "app/gui/ZqUtilsGui.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DialogLook.h"
 #include "ui/ErgebnisListe.h"
 #include "ui/ErgebnisModel.h"
@@ -30,6 +31,25 @@ QColor ColorFromBgr(std::int32_t AValue, const QColor& ASystemColor) {
     if (AValue < 0)
         return ASystemColor;
     return QColor(AValue & 0xFF, (AValue >> 8) & 0xFF, (AValue >> 16) & 0xFF);
+}
+
+void SetHauptCaptions(const THauptControls& AControls) {
+    AControls.ST_Titel->clear();
+    AControls.ST_Status->clear();
+    AControls.LE_TextLabel->setText(QStringLiteral("&Finde:"));
+    AControls.LE_Text->clear();
+    AControls.LE_Text->setAccessibleName(StripAmpersands(AControls.LE_TextLabel->text()));
+    AControls.Btn_Suche->setText(QStringLiteral("&Suche"));
+    AControls.Lbl_Liste->setText(QStringLiteral("E&RGEBNISSE"));
+    AControls.LB_Liste->setAccessibleName(QStringLiteral("Ergebnisse"));
+    AControls.Model->Clear();
+    AControls.Btn_Notizen->setText(QStringLiteral("&Notizen"));
+    AControls.Btn_Datendatei->setText(QStringLiteral("Da&ten"));
+    AControls.Btn_Close->setText(QStringLiteral("&Beenden"));
+    for (QPushButton* button : {AControls.Btn_Suche, AControls.Btn_Notizen,
+                                AControls.Btn_Datendatei, AControls.Btn_Close})
+        button->setAccessibleName(StripAmpersands(button->text()));
+    AControls.StatusPanel->clear();
 }
 
 THauptControls CreateHauptControls(QMainWindow* AWindow) {
@@ -62,8 +82,7 @@ THauptControls CreateHauptControls(QMainWindow* AWindow) {
     c.Btn_Notizen = make<QPushButton>(c.Client, "Btn_Notizen");
     c.Btn_Datendatei = make<QPushButton>(c.Client, "Btn_Datendatei");
     c.Btn_Close = make<QPushButton>(c.Client, "Btn_Close");
-    for (QPushButton* button : {c.Btn_Suche, c.Btn_Notizen, c.Btn_Datendatei, c.Btn_Close})
-        button->setAutoDefault(false);
+    EnterPressesFocusedButton(*c.Client);
 
     QWidget* const order[] = {c.ST_Titel, c.ST_Status,   c.LE_Text,        c.Btn_Suche,
                               c.LB_Liste, c.Btn_Notizen, c.Btn_Datendatei, c.Btn_Close};

@@ -40,6 +40,8 @@ struct THauptControls {
 // Creates the controls with their object names, fixed properties and tab order; the
 // captions come later.
 THauptControls CreateHauptControls(QMainWindow* AWindow);
+// Gives the controls their captions and accessible names, and empties the texts.
+void SetHauptCaptions(const THauptControls& AControls);
 
 // A colour as the settings file stores it ($00BBGGRR), or, for a negative value (a system
 // colour), the platform's own ASystemColor.

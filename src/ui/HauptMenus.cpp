@@ -25,7 +25,6 @@ struct TItemDef {
     const char* Name;
     const char16_t* Caption;
     K Keys;
-    int Tag;
 };
 
 const TMenuDef Menus[] = {
@@ -40,75 +39,73 @@ const TMenuDef Menus[] = {
 
 const TItemDef Items[] = {
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Datenordner, "MM_D_Datenordner",
-     u"Daten&ordner öffnen...", K(Qt::CTRL | Qt::SHIFT | Qt::Key_O), 0},
+     u"Daten&ordner öffnen...", K(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Bearbeiten, "MM_D_Bearbeiten",
-     u"&Bearbeite aktuell geladene Datendatei...", K(Qt::CTRL | Qt::SHIFT | Qt::Key_B), 2},
+     u"&Bearbeite aktuell geladene Datendatei...", K(Qt::CTRL | Qt::SHIFT | Qt::Key_B)},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Neu, "MM_D_Neu", u"&Neue Datendatei erstellen...",
-     K(Qt::CTRL | Qt::SHIFT | Qt::Key_N), 1},
+     K(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Delete, "MM_D_Delete",
-     u"&Lösche aktuell geladene Datendatei", K(), 0},
+     u"&Lösche aktuell geladene Datendatei", K()},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Undo, "MM_D_Undo", u"Letzte Änderung &zurücksetzen",
-     K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
-    {&THauptMenus::MM_Datei, nullptr, "MM_D_N1", u"-", K(), 0},
+     K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+    {&THauptMenus::MM_Datei, nullptr, "MM_D_N1", u"-", K()},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_DesktopLink, "MM_D_DesktopLink",
-     u"Programm&verknüpfung auf dem Desktop", K(), 0},
+     u"Programm&verknüpfung auf dem Desktop", K()},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_CloseFile, "MM_D_CloseFile", u"S&chließen",
-     K(Qt::CTRL | Qt::Key_F4), 0},
+     K(Qt::CTRL | Qt::Key_F4)},
     {&THauptMenus::MM_Datei, &THauptMenus::MM_D_Beenden, "MM_D_Beenden", u"&Beenden",
-     K(Qt::ALT | Qt::Key_F4), 0},
+     K(Qt::ALT | Qt::Key_F4)},
 
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_GoTitel, "MM_K_GoTitel", u"Gehe zu &Titel (F2)",
-     K(Qt::CTRL | Qt::Key_T), 0},
+     K(Qt::CTRL | Qt::Key_T)},
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_GoSuchfeld, "MM_K_GoSuchfeld",
-     u"Gehe zu Such&feld (F3)", K(Qt::CTRL | Qt::Key_F), 0},
+     u"Gehe zu Such&feld (F3)", K(Qt::CTRL | Qt::Key_F)},
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_GoListe, "MM_K_GoListe",
-     u"Gehe zu E&rgebnisse (F4)", K(Qt::CTRL | Qt::Key_R), 0},
-    {&THauptMenus::MM_Aktionen, nullptr, "MM_K_N1", u"-", K(), 0},
+     u"Gehe zu E&rgebnisse (F4)", K(Qt::CTRL | Qt::Key_R)},
+    {&THauptMenus::MM_Aktionen, nullptr, "MM_K_N1", u"-", K()},
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_Notizen, "MM_K_Notizen", u"&Notizen (F5)...",
-     K(Qt::CTRL | Qt::Key_N), 0},
+     K(Qt::CTRL | Qt::Key_N)},
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_Datendatei, "MM_K_Datendatei",
-     u"&Datendatei und -ordner wählen (F8)...", K(Qt::CTRL | Qt::Key_D), 0},
+     u"&Datendatei und -ordner wählen (F8)...", K(Qt::CTRL | Qt::Key_D)},
     {&THauptMenus::MM_Aktionen, &THauptMenus::MM_K_Alle, "MM_K_Alle",
-     u"A&lle Einträge anzeigen (F9)", K(Qt::CTRL | Qt::Key_L), 0},
+     u"A&lle Einträge anzeigen (F9)", K(Qt::CTRL | Qt::Key_L)},
 
     {&THauptMenus::MM_Ansicht, &THauptMenus::MM_A_BackFont, "MM_A_BackFont",
-     u"&Schrifteinstellungen...", K(), 0},
+     u"&Schrifteinstellungen...", K()},
 
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_SortList, "MM_E_SortList",
-     u"&Ergebnisse sortieren", K(), 0},
+     u"&Ergebnisse sortieren", K()},
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_CloseCheck, "MM_E_CloseCheck",
-     u"Sicherheitsabfrage beim &Beenden des Programms", K(), 0},
+     u"Sicherheitsabfrage beim &Beenden des Programms", K()},
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_SoundsEnabled, "MM_E_SoundsEnabled",
-     u"&Sounds wiedergeben", K(), 0},
+     u"&Sounds wiedergeben", K()},
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_FoldSpelling, "MM_E_FoldSpelling",
-     u"Schreibweisen &gleichsetzen (ä = ae, ß = ss, é = e)", K(), 0},
+     u"Schreibweisen &gleichsetzen (ä = ae, ß = ss, é = e)", K()},
 
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Hilfe, "MM_H_Hilfe", u"&Hilfe...", K(Qt::Key_F1),
-     1},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Hilfe, "MM_H_Hilfe", u"&Hilfe...", K(Qt::Key_F1)},
     {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Kurztasten, "MM_H_Kurztasten", u"&Kurztasten...",
-     K(), 2},
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_History, "MM_H_History", u"&Änderungen...", K(), 3},
+     K()},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_History, "MM_H_History", u"&Änderungen...", K()},
     {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Mail, "MM_H_Mail", u"&Mail an den Programmierer...",
-     K(), 1},
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Homepage, "MM_H_Homepage", u"Home&page...", K(), 2},
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Spenden, "MM_H_Spenden", u"&Spenden...", K(), 3},
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Update, "MM_H_Update", u"&Aktualisierung...", K(),
-     0},
-    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Info, "MM_H_Info", u"&Info", K(), 0},
+     K()},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Homepage, "MM_H_Homepage", u"Home&page...", K()},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Spenden, "MM_H_Spenden", u"&Spenden...", K()},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Update, "MM_H_Update", u"&Aktualisierung...", K()},
+    {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Info, "MM_H_Info", u"&Info", K()},
 
     {&THauptMenus::PopupMenu_LB_Liste, &THauptMenus::PM_Liste_Detail, "PM_Liste_Detail",
-     u"&Detailansicht des Eintrags", K(Qt::Key_Space), 0},
+     u"&Detailansicht des Eintrags", K(Qt::Key_Space)},
     {&THauptMenus::PopupMenu_LB_Liste, &THauptMenus::PM_Liste_Bearbeiten, "PM_Liste_Bearbeiten",
-     u"&Bearbeite Eintrag...", K(), 1},
+     u"&Bearbeite Eintrag...", K()},
     {&THauptMenus::PopupMenu_LB_Liste, &THauptMenus::PM_Liste_Neu, "PM_Liste_Neu",
-     u"&Neuer Eintrag...", K(), 2},
+     u"&Neuer Eintrag...", K()},
     {&THauptMenus::PopupMenu_LB_Liste, &THauptMenus::PM_Liste_Delete, "PM_Liste_Delete",
-     u"&Lösche Eintrag", K(), 3},
+     u"&Lösche Eintrag", K()},
 
     {&THauptMenus::PopupMenu_ST_Titel, &THauptMenus::PM_Titel_Bearbeiten, "PM_Titel_Bearbeiten",
-     u"&Bearbeite Titel...", K(), 0},
+     u"&Bearbeite Titel...", K()},
     {&THauptMenus::PopupMenu_ST_Titel, &THauptMenus::PM_Titel_New, "PM_Titel_New",
-     u"&Verschiebe Titeltext zu Einträge und erstelle neuen Titel...", K(), 0},
+     u"&Verschiebe Titeltext zu Einträge und erstelle neuen Titel...", K()},
 };
 
 } // namespace
@@ -129,7 +126,6 @@ THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner) {
         }
         QAction* action = menu->addAction(QString::fromUtf16(def.Caption));
         action->setObjectName(QLatin1String(def.Name));
-        action->setData(def.Tag);
         if (!def.Keys.isEmpty())
             action->setShortcut(def.Keys);
         action->setEnabled(false);

@@ -14,7 +14,7 @@ class QMenuBar;
 class QWidget;
 
 // The main window's menus and popup menus, built from one table of items (object name,
-// caption, shortcut, tag). Commands and tests reach the items through THauptMenus.
+// caption, shortcut). Commands and tests reach the items through THauptMenus.
 namespace Kelvaro {
 
 struct THauptMenus {
@@ -66,8 +66,8 @@ struct THauptMenus {
     QAction* PM_Titel_New = nullptr;
 };
 
-// Builds the main menu into ABar and the popup menus, owned by AOwner. An item's tag is
-// its data(); every item starts disabled until a command serves it.
+// Builds the main menu into ABar and the popup menus, owned by AOwner. Every item starts
+// disabled until a command serves it.
 THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner);
 
 // The German name of a shortcut as the key hints write it: "Strg+F", "Umsch+F10".

@@ -57,10 +57,10 @@ THilfeCommands::THilfeCommands(const TCommandContext& AContext, std::function<TU
                                TMakerInfo AMaker, TRetryPolicy ARetry)
     : C(AContext), FLook(std::move(ALook)), FMaker(std::move(AMaker)), FRetry(std::move(ARetry)) {}
 
-QString THilfeCommands::HelpFile(int ATag) const {
-    const char16_t* name = ATag == 1   ? HilfeFileName
-                           : ATag == 2 ? KurztastenFileName
-                                       : HistoryFileName;
+QString THilfeCommands::HelpFile(THilfeText AText) const {
+    const char16_t* name = AText == THilfeText::Hilfe        ? HilfeFileName
+                           : AText == THilfeText::Kurztasten ? KurztastenFileName
+                                                             : HistoryFileName;
     return C.Settings.ResourcePath + QString::fromUtf16(name);
 }
 
@@ -68,36 +68,64 @@ QString THilfeCommands::UpdaterFile() const {
     return C.Settings.ProgramPath + QString::fromUtf16(UpdaterFileName);
 }
 
-QString THilfeCommands::LinkTarget(int ATag) const {
-    switch (ATag) {
-    case 1:
+QString THilfeCommands::LinkTarget(TMakerLink ALink) const {
+    switch (ALink) {
+    case TMakerLink::Mail:
         return FMaker.Mail.isEmpty() ? QString()
                                      : QStringLiteral("mailto:") + FMaker.Mail +
                                            QStringLiteral("?subject=") + Caption;
-    case 2:
+    case TMakerLink::Homepage:
         return FMaker.Homepage;
-    default:
-        return FMaker.Spenden;
+    case TMakerLink::Spenden:
+        break;
     }
+    return FMaker.Spenden;
+}
+
+std::array<std::pair<QAction*, THilfeText>, 3>
+THilfeCommands::TextItems(const THauptMenus& AMenus) {
+    return {{{AMenus.MM_H_Hilfe, THilfeText::Hilfe},
+             {AMenus.MM_H_Kurztasten, THilfeText::Kurztasten},
+             {AMenus.MM_H_History, THilfeText::History}}};
+}
+
+std::array<std::pair<QAction*, TMakerLink>, 3>
+THilfeCommands::LinkItems(const THauptMenus& AMenus) {
+    return {{{AMenus.MM_H_Mail, TMakerLink::Mail},
+             {AMenus.MM_H_Homepage, TMakerLink::Homepage},
+             {AMenus.MM_H_Spenden, TMakerLink::Spenden}}};
+}
+
+void THilfeCommands::Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext) {
+    for (const auto& [item, text] : TextItems(AMenus))
+        QObject::connect(item, &QAction::triggered, AContext,
+                         [this, text] { MM_H_HilfeKurztastenHistoryClick(text); });
+    for (const auto& [item, link] : LinkItems(AMenus))
+        QObject::connect(item, &QAction::triggered, AContext,
+                         [this, link] { MM_H_MailHomepageSpendenClick(link); });
+    QObject::connect(AMenus.MM_H_Update, &QAction::triggered, AContext,
+                     [this] { MM_H_UpdateClick(); });
+    QObject::connect(AMenus.MM_H_Info, &QAction::triggered, AContext, [this] { MM_H_InfoClick(); });
+    AEnabling.SetStep(AMenus.MM_Hilfe, [this, &AMenus] { MM_HilfeClick(AMenus); });
 }
 
 void THilfeCommands::MM_HilfeClick(const THauptMenus& AMenus) const {
-    for (QAction* item : {AMenus.MM_H_Hilfe, AMenus.MM_H_Kurztasten, AMenus.MM_H_History})
-        item->setEnabled(IsFile(HelpFile(item->data().toInt())));
-    for (QAction* item : {AMenus.MM_H_Mail, AMenus.MM_H_Homepage, AMenus.MM_H_Spenden})
-        item->setEnabled(!LinkTarget(item->data().toInt()).isEmpty());
+    for (const auto& [item, text] : TextItems(AMenus))
+        item->setEnabled(IsFile(HelpFile(text)));
+    for (const auto& [item, link] : LinkItems(AMenus))
+        item->setEnabled(!LinkTarget(link).isEmpty());
     // Only an executable file can be started.
     const QFileInfo updater(UpdaterFile());
     AMenus.MM_H_Update->setEnabled(updater.isFile() && updater.isExecutable());
     AMenus.MM_H_Info->setEnabled(true);
 }
 
-void THilfeCommands::MM_H_HilfeKurztastenHistoryClick(int ATag) {
-    C.Desktop.OpenTextFile(HelpFile(ATag));
+void THilfeCommands::MM_H_HilfeKurztastenHistoryClick(THilfeText AText) {
+    C.Desktop.OpenTextFile(HelpFile(AText));
 }
 
-void THilfeCommands::MM_H_MailHomepageSpendenClick(int ATag) {
-    const QString target = LinkTarget(ATag);
+void THilfeCommands::MM_H_MailHomepageSpendenClick(TMakerLink ALink) {
+    const QString target = LinkTarget(ALink);
     if (!target.isEmpty())
         C.Desktop.Open(target);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 #include "ui/HauptView.h"
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
+
+class QAction;
 
 // The commands of the "Hilfe" menu: the help texts that come with the program, the links
 // to the maker, the request to the separate updater program and the information box.
@@ -50,6 +54,12 @@ QStringList UpdateRequestLines(const QString& ACaption, const QString& AProgramF
 // How often the request file is tried before the update gives up: five times, 250 ms apart.
 TRetryPolicy UpdateRetryPolicy();
 
+// The help texts that come with the program, and the maker's links.
+enum class THilfeText { Hilfe, Kurztasten, History };
+enum class TMakerLink { Mail, Homepage, Spenden };
+
+class TMenuEnabling;
+
 class THilfeCommands {
 public:
     // ALook tells the window's font and colours at the moment of an update request.
@@ -57,24 +67,30 @@ public:
                    TMakerInfo AMaker = TMakerInfo::FromBuild(),
                    TRetryPolicy ARetry = UpdateRetryPolicy());
 
+    // Connects the menu's items (AMenus and AEnabling are the window's and outlive this
+    // object; AContext ends the connections).
+    void Serve(const THauptMenus& AMenus, TMenuEnabling& AEnabling, QObject* AContext);
+
     // The enabling step of the menu: a help text's item when its file is there, the
     // update when the updater is there, a link when it has a target.
     void MM_HilfeClick(const THauptMenus& AMenus) const;
 
-    // Tag 1 the help, 2 the shortcuts, any other the changes.
-    void MM_H_HilfeKurztastenHistoryClick(int ATag);
-    // Tag 1 a mail to the maker, 2 the homepage, any other the donation page.
-    void MM_H_MailHomepageSpendenClick(int ATag);
+    void MM_H_HilfeKurztastenHistoryClick(THilfeText AText);
+    void MM_H_MailHomepageSpendenClick(TMakerLink ALink);
     void MM_H_UpdateClick();
     void MM_H_InfoClick();
 
-    // The link target of a tag's item; empty when the build gave none.
-    QString LinkTarget(int ATag) const;
-    // The help text of a tag's item: the resource folder + its file name.
-    QString HelpFile(int ATag) const;
+    // A link's target; empty when the build gave none.
+    QString LinkTarget(TMakerLink ALink) const;
+    // A help text's file: the resource folder + its file name.
+    QString HelpFile(THilfeText AText) const;
     QString UpdaterFile() const;
 
 private:
+    // The menu's help text and link items.
+    static std::array<std::pair<QAction*, THilfeText>, 3> TextItems(const THauptMenus& AMenus);
+    static std::array<std::pair<QAction*, TMakerLink>, 3> LinkItems(const THauptMenus& AMenus);
+
     TCommandContext C;
     std::function<TUpdateLook()> FLook;
     TMakerInfo FMaker;

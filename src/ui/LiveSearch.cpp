@@ -33,10 +33,8 @@ QString FormatThousands(std::int64_t n) {
 
 TLiveSearch::TLiveSearch(const TSettings& ASettings, TDaten& ADaten,
                          const TLiveSearchControls& AControls, const TUiServices& AServices,
-                         std::function<bool()> AIsClosing, std::function<void()> AFilled,
                          QWidget* AOwner)
-    : FSettings(ASettings), FDaten(ADaten), C(AControls), FServices(AServices),
-      FIsClosing(std::move(AIsClosing)), FFilled(std::move(AFilled)) {
+    : FSettings(ASettings), FDaten(ADaten), C(AControls), FServices(AServices) {
     TimerFillList = new QTimer(AOwner);
     TimerFillList->setObjectName(QStringLiteral("TimerFillList"));
     // The fill runs once the event that asked for it has returned, and not later.
@@ -129,6 +127,7 @@ void TLiveSearch::ShowAll() {
 }
 
 void TLiveSearch::StopFill() {
+    FClosing = true;
     TimerFillList->stop();
 }
 
@@ -172,7 +171,7 @@ void TLiveSearch::Fill() {
     }
     // Closing stops a fill before its lines; the list stays empty and status and hints
     // are left as they are.
-    if (FIsClosing())
+    if (FClosing)
         return;
     C.LB_Liste->setUpdatesEnabled(false);
     if (searchDisplay)
@@ -183,7 +182,6 @@ void TLiveSearch::Fill() {
         C.LB_Liste->setCurrentIndex(C.Model->index(0));
     C.LB_Liste->setUpdatesEnabled(true);
     UpdateStatus();
-    FFilled();
 }
 
 void TLiveSearch::FillHits(TIndexList AHits, TFillFocus AFocus) {

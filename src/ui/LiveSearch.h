@@ -7,7 +7,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -49,12 +48,9 @@ class TLiveSearch : public QObject {
     Q_OBJECT
 
 public:
-    // AIsClosing tells whether the window closes (a fill then stops before its lines);
-    // AFilled runs after every completed fill. The fill timer "TimerFillList" is a child
-    // of AOwner.
+    // The fill timer "TimerFillList" is a child of AOwner.
     TLiveSearch(const TSettings& ASettings, TDaten& ADaten, const TLiveSearchControls& AControls,
-                const TUiServices& AServices, std::function<bool()> AIsClosing,
-                std::function<void()> AFilled, QWidget* AOwner);
+                const TUiServices& AServices, QWidget* AOwner);
     ~TLiveSearch() override;
 
     // Stops the running search and starts one with the current search text over the
@@ -69,7 +65,8 @@ public:
     // Lists every entry at once, without a search, and selects the one whose text is
     // ASelect (case ignored), or else the first.
     void ListAll(const QString& ASelect);
-    // Drops a pending fill (the window closes).
+    // The window closes: a pending fill is dropped, and a fill under way stops before
+    // its lines.
     void StopFill();
 
     // Every change of the search text.
@@ -96,8 +93,7 @@ private:
     TDaten& FDaten;
     TLiveSearchControls C;
     TUiServices FServices;
-    std::function<bool()> FIsClosing;
-    std::function<void()> FFilled;
+    bool FClosing = false;
     QTimer* TimerFillList = nullptr;
     TFillFocus FFillFocus = TFillFocus::Leave;
     bool FIsShiftPressed = false;

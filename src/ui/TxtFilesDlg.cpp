@@ -4,9 +4,10 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "data/DatenC.h"
 #include "data/DatenHelperC.h"
-#include "data/DurableFile.h"
 #include "data/SettingsC.h"
+#include "platform/DurableFile.h"
 #include "speech/TolkSRD.h"
+#include "ui/ButtonKeys.h"
 #include "ui/CaretKeepingEdit.h"
 #include "ui/DateiCommands.h"
 #include "ui/DateiListe.h"
@@ -159,6 +160,7 @@ void TTxtFilesDlg::CreateControls() {
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    EnterPressesFocusedButton(*this);
 
     setTabOrder(LB_Files, LE_Ordner);
     setTabOrder(LE_Ordner, Btn_Ordner);
@@ -254,7 +256,7 @@ void TTxtFilesDlg::BringDatenUpToDate() {
     if (now.IsUpdated &&
         SameFileName(FileNamePart(kept.Filename()), FileNamePart(now.Filename())) &&
         !now.Ident(kept))
-        daten.UndoSet(uoFile, kept);
+        daten.UndoSet(uoFile, kept, FData.SelectedText);
 }
 
 void TTxtFilesDlg::FillFileList() {
@@ -519,7 +521,7 @@ void TTxtFilesDlg::EditDatendatei() {
     if (ExecuteEditorDlg(
             env, eoEdit,
             TEditorData{FData.Settings.DatenPath, &datei, nullptr, datei.RetryPolicy()},
-            ignored) != 1)
+            ignored) != TModalResult::Ok)
         return;
     TDatendatei loaded;
     if (!loaded.LoadFile(datei.Filename())) {
@@ -531,7 +533,7 @@ void TTxtFilesDlg::EditDatendatei() {
     const QString filename = datei.Filename();
     FModel->Change([&] {
         if (SameFileName(filename, FAktFilename))
-            daten.UndoSet(uoEditor, datei);
+            daten.UndoSet(uoEditor, datei, FData.SelectedText);
         datei.Assign(&loaded);
         // Sorting keeps the current data file current by its name.
         daten.Sort();
@@ -547,7 +549,7 @@ void TTxtFilesDlg::NewDatendatei() {
     env.Owner = this;
     QString newFilename;
     if (ExecuteEditorDlg(env, eoNew, TEditorData{FData.Settings.DatenPath, nullptr, nullptr, {}},
-                         newFilename) != 1)
+                         newFilename) != TModalResult::Ok)
         return;
     TDatendatei loaded;
     if (!loaded.LoadFile(newFilename)) {
@@ -584,16 +586,17 @@ void TTxtFilesDlg::DeleteDatendatei() {
 
 // ---- Running it ----
 
-int ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData) {
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData) {
     try {
         QPointer<TTxtFilesDlg> dialog = new TTxtFilesDlg(AEnv, AData);
-        const int result = dialog->exec() == QDialog::Accepted ? 1 : 2;
+        const TModalResult result =
+            dialog->exec() == QDialog::Accepted ? TModalResult::Ok : TModalResult::Cancel;
         if (!dialog) // its owner went away meanwhile
-            return 2;
+            return TModalResult::Cancel;
         delete dialog;
         return result;
     } catch (const std::exception&) {
-        return 0;
+        return TModalResult::None;
     }
 }
 

@@ -33,6 +33,9 @@ struct TTxtFilesData {
     TSettings& Settings;      // DatenPath, DatendateiName are read and changed
     TDataFolderPlaces Places; // the program folder and the home folder for modes 1 and 2
     TFolderBrowser& Browser;
+    // The entry selected in the main window: an undo step recorded here keeps it, as the
+    // main window's own changes do.
+    QString SelectedText = {};
 };
 
 // The tags of the popup menu's items.
@@ -133,6 +136,6 @@ private:
 
 // Shows the chooser modally. Returns 1 when it was left with "O&K", 2 when left with
 // "S&chließen", Ctrl+F4 or the close box, 0 when it could not be shown.
-int ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData);
+TModalResult ExecuteTxtFilesDlg(const TDialogEnv& AEnv, const TTxtFilesData& AData);
 
 } // namespace Kelvaro

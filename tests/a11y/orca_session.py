@@ -192,6 +192,30 @@ class OrcaSession:
             return time.time() - last >= seconds
         wait_until(quiet, timeout, 0.1)
 
+    # ---- what was brailled ----
+
+    def _debug_file(self):
+        return os.path.join(self.dir, 'orca-debug.txt')
+
+    def braille_mark(self):
+        """A place in Orca's debug log; braille_since() returns the lines shown after it."""
+        try:
+            return os.path.getsize(self._debug_file())
+        except OSError:
+            return 0
+
+    def braille_since(self, mark):
+        """The braille lines Orca showed after mark, oldest first."""
+        with open(self._debug_file(), 'rb') as f:
+            f.seek(mark)
+            text = f.read().decode('utf-8', errors='replace')
+        lines = []
+        for line in text.splitlines():
+            _, found, rest = line.partition('BRAILLE LINE:')
+            if found:
+                lines.append(rest.strip().strip("'").rstrip())
+        return lines
+
     def keep_logs(self, target):
         if target:
             shutil.copytree(self.dir, target, dirs_exist_ok=True,

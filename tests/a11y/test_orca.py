@@ -145,13 +145,15 @@ def run(kelvaro, workdir):
                       forbidden_twice=['Tabelle mit', 'Lindner Hans'])
         scenario.step('Down speaks the next entry', ['Down'], ['Lindner Eva Telefon 030 77'])
         scenario.step('F3 reads the whole search text', ['F3'], ['Finde:', 'lindner ausgewählt'])
+        braille_from = session.braille_mark()
         scenario.step('F4 after F3 speaks the current entry', ['F4'],
                       ['Ergebnisse', 'Lindner Eva Telefon 030 77'])
+        check_entry_braille(session, scenario, braille_from, 'Lindner Eva Telefon 030 77')
         scenario.step('Tab from the search field into the list speaks the current entry',
                       ['F3', 'Tab', 'Tab'], ['Ergebnisse', 'Lindner Eva Telefon 030 77'])
         scenario.step('one hit: the entry is spoken', ['F3', 'type:schulz', 'Return'],
                       ['Ergebnisse', 'Tabelle mit 1 Zeile', 'Schulz Otto Telefon 089 42'])
-        entry_commands(scenario)
+        entry_commands(scenario, os.path.join(data, 'Telefon.txt'))
         undo_steps(scenario)
         editor_steps(scenario)
         font_dialog_steps(scenario)
@@ -173,10 +175,32 @@ def run(kelvaro, workdir):
     return scenario.failures, session
 
 
-def entry_commands(scenario):
+def check_entry_braille(session, scenario, mark, entry):
+    """The braille line of the focused entry ends in the entry and names no header: the
+    list's hidden headers would push the entry off a small display."""
+    lines = session.braille_since(mark)
+    line = lines[-1] if lines else ''
+    ok = line.endswith(entry) and 'kopf' not in line
+    scenario.check('braille: the entry ends its line, no header words', ok, line)
+
+
+def entry_commands(scenario, data_file):
     """The entry dialog in each of its uses, from the result list showing Schulz Otto and
     from the title; the changes leave the file with as many entries as before."""
     step = scenario.step
+    with open(data_file, 'rb') as f:
+        before = f.read()
+    step('the edit dialog opens from the list menu', ['shift+F10', 'Down', 'Return'],
+         ['Bearbeite Eintrag', 'Eintrag:', 'Schulz Otto Telefon 089 42'])
+    step('Tab twice reaches Abbrechen', ['ctrl+a', 'type:Schulz Otto 1', 'Tab', 'Tab'],
+         ['Abbrechen'])
+    step('Enter on Abbrechen goes back to the unchanged entry', ['Return'],
+         ['Schulz Otto Telefon 089 42'])
+    with open(data_file, 'rb') as f:
+        unchanged = f.read() == before
+    scenario.check('Enter on Abbrechen saved nothing',
+                   unchanged and not os.path.exists(data_file[:-4] + '.bak'),
+                   'file unchanged' if unchanged else 'the file was rewritten')
     step('Space shows the entry in full', ['space'],
          ['Detailansicht des Eintrags', 'Eintrag:', 'Schulz Otto Telefon 089 42'])
     step('Escape closes the detail view, the entry is spoken again', ['Escape'],

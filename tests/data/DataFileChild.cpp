@@ -16,7 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using namespace Kelvaro;
 
@@ -48,6 +50,12 @@ int saveLoop(const QString& path) {
     return 0;
 }
 
+#ifdef _WIN32
+// Loading with little memory is tried where the address space can be limited.
+bool limitAddressSpace(long long) {
+    return false;
+}
+#else
 // The address space in use now, from the kernel's account of this process.
 long long addressSpaceBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -59,13 +67,19 @@ long long addressSpaceBytes() {
     return -1;
 }
 
-int load(const QString& path, const QString& notesFolder, long long headroomMb) {
+// Leaves the process headroomMb more address space than it uses now.
+bool limitAddressSpace(long long headroomMb) {
     const long long used = addressSpaceBytes();
     if (used < 0)
-        return 4;
+        return false;
     const rlimit limit{static_cast<rlim_t>(used + headroomMb * 1024 * 1024),
                        static_cast<rlim_t>(used + headroomMb * 1024 * 1024)};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+#endif
+
+int load(const QString& path, const QString& notesFolder, long long headroomMb) {
+    if (!limitAddressSpace(headroomMb))
         return 5;
     TDatendatei d;
     say(d.LoadFile(path) ? QStringLiteral("loaded") : d.LastErrorString);

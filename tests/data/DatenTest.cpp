@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,40 @@ TEST(Daten, OnlyTxtFilesOfTheFolderAreDataFiles) {
     EXPECT_EQ(names(daten), QStringList({"a.txt", "B.TXT"}));
     EXPECT_EQ(daten.LastErrorString, "");
     EXPECT_EQ(daten.Path(), dir.folder());
+}
+
+TEST(Daten, LoadingRemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
+    TempDir dir;
+    dir.write("Telefon.txt", "Telefon\r\nAnna\r\n");
+    // What a save killed before its rename leaves behind, for a data and the notes file.
+    const QStringList leftovers = {".Telefon.txt.tmp-3fa9c2e1", ".Notizen.txt.tmp-0",
+                                   ".Alt.TXT.tmp-abcdef12"};
+    // Names of the user's that only look alike.
+    const QStringList kept = {".Telefon.txt.tmp-backup",
+                              ".Telefon.txt.tmp-3FA9C2E2",
+                              ".Telefon.txt.tmp-123456789",
+                              ".Telefon.txt.tmp-",
+                              "Telefon.txt.tmp-3fa9c2e1",
+                              ".Telefon.doc.tmp-3fa9c2e1",
+                              ".txt.tmp-1",
+                              ".Telefon.txt.tmp-1a/x.txt"};
+    for (const QString& name : leftovers + kept)
+        dir.write(name, "Rest\r\n");
+#ifndef _WIN32 // there a link is a shortcut file of its own
+    ASSERT_TRUE(QFile::link(dir.path("Telefon.txt"), dir.path(".Link.txt.tmp-1")));
+#endif
+
+    TDaten daten;
+    ASSERT_TRUE(daten.LoadFiles(dir.folder()));
+    EXPECT_EQ(names(daten), QStringList{"Telefon.txt"});
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.path(name))) << name.toStdString();
+#ifndef _WIN32
+    EXPECT_TRUE(QFileInfo(dir.path(".Link.txt.tmp-1")).isSymLink()) << "a link is no save of ours";
+#endif
+    EXPECT_EQ(dir.read("Telefon.txt"), "Telefon\r\nAnna\r\n");
 }
 
 TEST(Daten, FolderWithoutDataFilesOrMissingFolder) {
@@ -202,6 +237,9 @@ TEST(Daten, UpdateFindsChangedDeletedAndNewFiles) {
 }
 
 TEST(Daten, FileDeletedBetweenListingAndLoadingIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link made here is a shortcut file of its own";
+#endif
     TempDir dir;
     dir.write("a.txt", "A\r\n");
     const QString gone = dir.path("weg.txt");

@@ -308,6 +308,9 @@ TEST(Datendatei, ReadOnlyFileIsSavedAndLeftWritable) {
 }
 
 TEST(Datendatei, SymbolicLinkStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link made here is a shortcut file of its own";
+#endif
     TempDir dir;
     const QString target = dir.write("ziel.txt", "T\r\nx\r\n");
     const QString link = dir.path("link.txt");
@@ -378,7 +381,7 @@ TEST(Datendatei, BadInputEndsInTheMessageAndLeavesTheObject) {
         {binary, "Die Datendatei \"%1\" konnte nicht geladen werden!"},
         {utf16NoMark, "Die Datendatei \"%1\" konnte nicht geladen werden!"},
     };
-    if (!runningAsRoot()) {
+    if (permissionsCanDenyReading()) {
         QFile::setPermissions(unreadable, QFile::WriteOwner);
         cases.append({unreadable, "Die Datendatei \"%1\" konnte nicht geladen werden!"});
     }

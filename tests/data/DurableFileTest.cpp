@@ -1,4 +1,4 @@
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 #include "data/DatendateiC.h"
 #include "data/NotizenC.h"
 #include "data/SettingsC.h"

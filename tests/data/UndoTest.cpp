@@ -39,11 +39,11 @@ void PrintTo(const State& s, std::ostream* os) {
     *os << s.Titel.toStdString() << " | " << s.Lines.toStdString();
 }
 
-// A data folder whose TDaten reads the selected result from `selected`.
+// A data folder; `selected` is the entry text its changes record as selected.
 struct Folder {
     TempDir dir;
     QString selected;
-    TDaten daten{[this] { return selected; }};
+    TDaten daten;
     int pauses = 0;
 
     Folder(std::initializer_list<std::pair<QString, QByteArray>> files) {
@@ -60,28 +60,13 @@ struct Folder {
 
 } // namespace
 
-TEST(Undo, QuestionOfEveryKind) {
-    const std::pair<TUndoOptions, QString> cases[] = {
-        {uoNone, "Unbekannt"},
-        {uoTitel, "Titeländerung zurücksetzen?"},
-        {uoTitelNew, "Titel- und Eintragsänderung zurücksetzen?"},
-        {uoDelete, "Eintragslöschung zurücksetzen?"},
-        {uoEdit, "Eintragsänderung zurücksetzen?"},
-        {uoNew, "Eintragserstellung zurücksetzen?"},
-        {uoEditor, "Editoränderung zurücksetzen?"},
-        {uoFile, "Dateiänderung zurücksetzen?"},
-    };
-    for (const auto& [option, question] : cases)
-        EXPECT_EQ(UndoQuestionTexts[option], question) << int(option);
-}
-
 TEST(Undo, EmptyHistoryHasTheEmptyStepAndNothingToTakeBack) {
     Folder f{{"a.txt", "A\r\neins\r\n"}};
     f.select("a.txt");
     EXPECT_FALSE(f.daten.CanUndo());
     const TUndoDaten last = f.daten.LastUndo();
     EXPECT_EQ(last.Datendatei, nullptr);
-    EXPECT_EQ(last.LB_Text, "");
+    EXPECT_EQ(last.SelectedText, "");
     EXPECT_EQ(last.Option, uoNone);
     EXPECT_FALSE(f.daten.UndoGet());
     EXPECT_EQ(f.dir.read("a.txt"), QByteArray("A\r\neins\r\n"));
@@ -116,7 +101,7 @@ TEST(Undo, StepsAreTakenBackNewestFirstInMemoryAndOnDisk) {
         states << stateOf(d);
         files << f.dir.read("Telefon.txt");
         f.selected = edit.selected;
-        f.daten.UndoSet(edit.option, d);
+        f.daten.UndoSet(edit.option, d, f.selected);
         ASSERT_TRUE(edit.change(d));
         ASSERT_TRUE(d.SaveFile());
     }
@@ -126,7 +111,7 @@ TEST(Undo, StepsAreTakenBackNewestFirstInMemoryAndOnDisk) {
         const QByteArray before = f.dir.read("Telefon.txt");
         const TUndoDaten last = f.daten.LastUndo();
         EXPECT_EQ(last.Option, edits[i].option);
-        EXPECT_EQ(last.LB_Text, edits[i].selected);
+        EXPECT_EQ(last.SelectedText, edits[i].selected);
         ASSERT_TRUE(f.daten.UndoGet()) << i;
         State restored = stateOf(d);
         State expected = states[i];
@@ -149,8 +134,8 @@ TEST(Undo, HistoryBelongsToOneDataFile) {
     Folder f{{"a.txt", "A\r\neins\r\n"}, {"b.txt", "B\r\nzwei\r\n"}};
     TDatendatei& a = *f.daten.FindDatendatei("a.txt");
     TDatendatei& b = *f.daten.FindDatendatei("b.txt");
-    f.daten.UndoSet(uoEdit, a);
-    f.daten.UndoSet(uoNew, a);
+    f.daten.UndoSet(uoEdit, a, f.selected);
+    f.daten.UndoSet(uoNew, a, f.selected);
     EXPECT_EQ(f.daten.Undo().Count(), 2);
 
     // Switched to b without clearing: a's steps do not apply to it.
@@ -162,7 +147,7 @@ TEST(Undo, HistoryBelongsToOneDataFile) {
     f.daten.DatendateiIndex = -1;
     EXPECT_FALSE(f.daten.UndoGet());
 
-    f.daten.UndoSet(uoDelete, b);
+    f.daten.UndoSet(uoDelete, b, f.selected);
     EXPECT_EQ(f.daten.Undo().Count(), 1);
     EXPECT_EQ(f.daten.Undo().DatendateiFilename(), f.dir.path("b.txt"));
     EXPECT_EQ(f.daten.LastUndo().Option, uoDelete);
@@ -172,7 +157,7 @@ TEST(Undo, HistoryBelongsToOneDataFile) {
     f.daten.ClearUndo();
     EXPECT_FALSE(f.daten.CanUndo());
     EXPECT_EQ(f.daten.Undo().DatendateiFilename(), "");
-    f.daten.UndoSet(uoEdit, b);
+    f.daten.UndoSet(uoEdit, b, f.selected);
     ASSERT_TRUE(f.daten.LoadFiles(f.dir.folder()));
     EXPECT_FALSE(f.daten.CanUndo());
 }
@@ -198,7 +183,7 @@ TEST(Undo, StepOfAnotherFileNameEmptiesTheHistory) {
         undo.Add(uoNew, second, "y");
         EXPECT_EQ(undo.Count(), c.steps) << c.first.toStdString() << c.second.toStdString();
         EXPECT_EQ(undo.Last().Datendatei->Titel(), "Zwei");
-        EXPECT_EQ(undo.Get(0).LB_Text, c.steps == 2 ? "x" : "y");
+        EXPECT_EQ(undo.Get(0).SelectedText, c.steps == 2 ? "x" : "y");
     }
 }
 
@@ -226,7 +211,7 @@ TEST(Undo, FailedSaveChangesNothingAndKeepsTheStep) {
         f.select("Telefon.txt");
         TDatendatei& d = f.current();
         f.selected = "Anna";
-        f.daten.UndoSet(uoEdit, d);
+        f.daten.UndoSet(uoEdit, d, f.selected);
         ASSERT_TRUE(d.Change("Anna", "Berta"));
         ASSERT_TRUE(d.SaveFile());
         d.IsUpdated = true;
@@ -247,7 +232,7 @@ TEST(Undo, FailedSaveChangesNothingAndKeepsTheStep) {
             }
             EXPECT_EQ(f.daten.Undo().Count(), 1);
             EXPECT_EQ(f.daten.LastUndo().Datendatei, snapshot);
-            EXPECT_EQ(f.daten.LastUndo().LB_Text, "Anna");
+            EXPECT_EQ(f.daten.LastUndo().SelectedText, "Anna");
         }
         ASSERT_TRUE(f.daten.UndoGet());
         EXPECT_EQ(d.LinesText(), "Anna\r\n");
@@ -267,7 +252,7 @@ TEST(Undo, BudgetDropsOldestStepsButKeepsTheNewest) {
         ASSERT_TRUE(d.New(QStringLiteral("neu %1").arg(i)));
     }
     ASSERT_EQ(tiny.Count(), 1);
-    EXPECT_EQ(tiny.Last().LB_Text, "2");
+    EXPECT_EQ(tiny.Last().SelectedText, "2");
     EXPECT_EQ(tiny.Last().Datendatei->LinesText(), "eins\r\nneu 0\r\nneu 1\r\n");
 
     // Room for the first step and about two and a half more: the oldest go first.
@@ -296,7 +281,7 @@ TEST(Undo, BudgetDropsOldestStepsButKeepsTheNewest) {
     EXPECT_GE(bounded.Count(), 2);
     EXPECT_LE(bounded.Count(), 3);
     for (int k = 0; k < bounded.Count(); ++k)
-        EXPECT_EQ(bounded.Get(k).LB_Text, QString::number(11 - bounded.Count() + k));
+        EXPECT_EQ(bounded.Get(k).SelectedText, QString::number(11 - bounded.Count() + k));
 }
 
 // A data file of ten thousand entries keeps a thousand steps of every kind of edit.
@@ -316,15 +301,15 @@ TEST(Undo, ThousandStepsOfTenThousandEntriesAreKept) {
         const QString text = d.GetList(false)[i * 7 % d.Count()].TextCaseSensitive;
         switch (i % 3) {
         case 0:
-            f.daten.UndoSet(uoEdit, d);
+            f.daten.UndoSet(uoEdit, d, f.selected);
             ASSERT_TRUE(d.Change(text, text + QStringLiteral(" geändert %1").arg(i)));
             break;
         case 1:
-            f.daten.UndoSet(uoNew, d);
+            f.daten.UndoSet(uoNew, d, f.selected);
             ASSERT_TRUE(d.New(QStringLiteral("Neuer Eintrag %1").arg(i)));
             break;
         default:
-            f.daten.UndoSet(uoDelete, d);
+            f.daten.UndoSet(uoDelete, d, f.selected);
             ASSERT_TRUE(d.Delete(text));
             break;
         }

@@ -296,7 +296,11 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
         }
         return s;
     };
-    for (int round = 0; round < 30; ++round) {
+    // Fewer rounds where starting a thread is slow (under Wine): KELVARO_SEARCH_ROUNDS.
+    const int rounds = qEnvironmentVariableIntValue("KELVARO_SEARCH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("KELVARO_SEARCH_ROUNDS")
+                           : 30;
+    for (int round = 0; round < rounds; ++round) {
         withLongerLowerCase = round % 2 == 1;
         withShorterFold = round % 4 >= 2;
         QString content = "Titel\n";

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 TempDir::TempDir() : FDir(QDir::tempPath() + "/kelvaro-test-XXXXXX") {}
 
 TempDir::~TempDir() {
@@ -62,8 +60,4 @@ void setReadOnly(const QString& path, bool readOnly) {
     if (info.isDir() && !readOnly)
         p |= QFile::ExeOwner | QFile::ExeUser | QFile::ReadOwner | QFile::ReadUser;
     QFile::setPermissions(path, p);
-}
-
-bool runningAsRoot() {
-    return ::geteuid() == 0;
 }

@@ -31,3 +31,5 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 void setReadOnly(const QString& path, bool readOnly);
 // True when the tests run as root, which ignores file permissions.
 bool runningAsRoot();
+// Whether a file's permissions can keep this process from reading it.
+bool permissionsCanDenyReading();

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Keeps a file unwritable while it lives, even for root (which ignores permissions):
-// the file system's immutable flag where it can be set, the permissions otherwise.
+// the file system's immutable flag where it can be set. On Windows the file is held open
+// without leave for others to write, rename or delete it, as a virus scanner or another
+// program does.
 class Unwritable {
 public:
     explicit Unwritable(const QString& path);
@@ -17,4 +19,5 @@ private:
     QString FPath;
     bool FActive = false;
     bool FImmutable = false;
+    void* FHandle = nullptr; // Windows: the handle that holds the file
 };

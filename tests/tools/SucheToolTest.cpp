@@ -17,8 +17,9 @@ ToolRun suche(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(KELVARO_SUCHE), args);
     p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    // Lines end in CR LF on Windows, as its console programs write them.
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).replace("\r\n", "\n"),
+            QString::fromUtf8(p.readAllStandardError()).replace("\r\n", "\n")};
 }
 
 } // namespace

@@ -99,3 +99,25 @@ TEST_F(ScreenReader, SearchFieldTellsItsWholeTextAsOneRun) {
     EXPECT_EQ(Edit->text(), "muller");
     EXPECT_FALSE(field->state().editable);
 }
+
+TEST_F(ScreenReader, AnEntrysCellNamesNoHeader) {
+    Key(Qt::Key_F4);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 3);
+    EXPECT_EQ(table->tableInterface()->columnCount(), 1);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "Meier Anna");
+    // Braille shows a header's name beside the entry; the hidden headers have none.
+    QAccessibleTableCellInterface* cellInfo = cell->tableCellInterface();
+    ASSERT_NE(cellInfo, nullptr);
+    for (QAccessibleInterface* header :
+         cellInfo->rowHeaderCells() + cellInfo->columnHeaderCells()) {
+        EXPECT_EQ(header->text(QAccessible::Name), "");
+        EXPECT_TRUE(header->state().invisible);
+    }
+    EXPECT_EQ(table->tableInterface()->columnDescription(0), "");
+    EXPECT_EQ(table->tableInterface()->rowDescription(1), "");
+}

@@ -35,14 +35,13 @@ protected:
     // returns when the request has been carried out.
     void Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers,
                const std::vector<std::function<void(QWidget*)>>& AActs) {
-        auto* timer = Child<QTimer>(*W, "TimerEditorDlg");
         // Back from an earlier dialog, the window becomes active again a moment later.
         W->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return W->isActiveWindow() && W->focusWidget(); }));
         DriveModals(
             [&] {
                 QTest::keyClick(W->focusWidget(), AKey, AModifiers);
-                EXPECT_TRUE(WaitFor([&] { return !timer->isActive(); }));
+                EXPECT_TRUE(WaitFor([&] { return !W->RequestPending(); }));
             },
             AActs);
         Settle(*W);
@@ -95,7 +94,7 @@ TEST_F(ChangeWatchTest, F5EditsTheNotesOfTheDataFolder) {
 }
 
 TEST_F(ChangeWatchTest, ANewDataFileIsAddedAndLoadedOnlyWhenWanted) {
-    W->Daten().UndoSet(uoNew, W->Daten().Datendatei());
+    W->Daten().UndoSet(uoNew, W->Daten().Datendatei(), QString());
     F.Boxes.Answers = {false};
     Press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, {Edit("Rezepte", "Suppe\n")});
     EXPECT_EQ(F.Boxes.Shown.last(),
@@ -204,7 +203,7 @@ TEST(ChangeWatchStart, TheFirstStartAsksOnlyWhatApplies) {
             f.Temp.write("settings/Kelvaro.ini", "[Settings]\r\n");
         f.Boxes.Answers = {false, false};
         auto w = f.Open(c.current ? "Liste.txt" : "");
-        EXPECT_TRUE(WaitFor([&] { return !Child<QTimer>(*w, "TimerDatendatei")->isActive(); }));
+        EXPECT_TRUE(WaitFor([&] { return !w->RequestPending(); }));
         QApplication::processEvents();
         EXPECT_EQ(f.Boxes.Shown, c.asked);
         EXPECT_FALSE(QFileInfo::exists(f.Settings.DesktopLinkPath)) << "No makes no shortcut";
@@ -215,8 +214,8 @@ TEST(ChangeWatchStart, TheFirstStartAsksOnlyWhatApplies) {
 TEST_F(ChangeWatchTest, TheChooserKeepsTheHistoryForTheSameFileOnly) {
     F.WriteDatendatei("Adressen.txt", "Adressen", {"Anna"});
     W->Daten().LoadFiles(F.DataFolder);
-    W->ShowDatendatei(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
-    W->Daten().UndoSet(uoNew, W->Daten().Datendatei());
+    W->Controller().Show(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
+    W->Daten().UndoSet(uoNew, W->Daten().Datendatei(), QString());
     QFile::remove(F.Settings.SettingsPath + "Kelvaro.ini");
 
     const auto choose = [](const QString& line, bool ok) {
@@ -231,11 +230,10 @@ TEST_F(ChangeWatchTest, TheChooserKeepsTheHistoryForTheSameFileOnly) {
     const auto f8 = [&](std::function<void(QWidget*)> act) {
         W->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return W->isActiveWindow() && W->focusWidget(); }));
-        auto* timer = Child<QTimer>(*W, "TimerDatendatei");
         DriveModals(
             [&] {
                 QTest::keyClick(W->focusWidget(), Qt::Key_F8);
-                EXPECT_TRUE(WaitFor([&] { return !timer->isActive(); }));
+                EXPECT_TRUE(WaitFor([&] { return !W->RequestPending(); }));
             },
             {act});
         Settle(*W);

@@ -71,7 +71,7 @@ TEST_F(DateiCommandsTest, ItemsAndTheirShortcutsFollowTheState) {
     EXPECT_TRUE(Action("MM_D_Bearbeiten")->isEnabled());
     EXPECT_FALSE(Action("MM_D_Undo")->isEnabled()) << "nothing to undo yet";
 
-    W->ShowDatendatei(-1, true);
+    W->Controller().Show(-1, true);
     W->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return W->isActiveWindow(); }));
     Child<QWidget>(*W, "ST_Titel")->setFocus();
@@ -116,7 +116,7 @@ TEST_F(DateiCommandsTest, DeletingKeepsADelCopyDropsTheBackupAndClosesTheFile) {
 TEST_F(DateiCommandsTest, DeletingAFileAnotherProgramRemovedClosesItQuietly) {
     F.WriteDatendatei("Leer.txt", "   ", {"a"});
     W->Daten().LoadFiles(F.DataFolder);
-    W->ShowDatendatei(W->Daten().FindDatendateiIndex("Leer.txt"), true);
+    W->Controller().Show(W->Daten().FindDatendateiIndex("Leer.txt"), true);
     F.Temp.write("daten/Leer.bak", "alt");
     QFile::remove(File("Leer.txt"));
     F.Boxes.Answers = {true};

@@ -99,9 +99,9 @@ protected:
 
     // Opens the dialog in AMode on AText, lets AAct work on it once it is active, and
     // returns the modal result; ANewText holds what the dialog gave back.
-    int Run(TDetailOptions AMode, const QString& AText, QString& ANewText,
-            const std::function<void(TDetailDlg&)>& AAct) {
-        int result = -1;
+    TModalResult Run(TDetailOptions AMode, const QString& AText, QString& ANewText,
+                     const std::function<void(TDetailDlg&)>& AAct) {
+        TModalResult result = TModalResult::None;
         DriveModal([&] { result = ExecuteDetailDlg(Env(), AMode, AText, ANewText); },
                    [&](QWidget* dialog) {
                        dialog->activateWindow();
@@ -169,7 +169,7 @@ TEST_F(DetailDlgTest, SavingGivesTheTrimmedTextAndCancelTheOldOne) {
                       Field(d)->setText("  Brot ");
                       QTest::keyClick(Field(d), Qt::Key_S, Qt::ControlModifier);
                   }),
-              mrOk);
+              TModalResult::Ok);
     EXPECT_EQ(newText, "Brot");
 
     EXPECT_EQ(Run(doNew, "", newText,
@@ -177,7 +177,7 @@ TEST_F(DetailDlgTest, SavingGivesTheTrimmedTextAndCancelTheOldOne) {
                       QTest::keyClicks(Field(d), "Milch");
                       QTest::keyClick(Field(d), Qt::Key_Return);
                   }),
-              mrOk);
+              TModalResult::Ok);
     EXPECT_EQ(newText, "Milch");
 
     EXPECT_EQ(Run(doTitel, "Einkauf", newText,
@@ -185,10 +185,11 @@ TEST_F(DetailDlgTest, SavingGivesTheTrimmedTextAndCancelTheOldOne) {
                       QTest::keyClicks(Field(d), "Neu");
                       QTest::keyClick(Field(d), Qt::Key_Escape);
                   }),
-              mrCancel);
+              TModalResult::Cancel);
     EXPECT_EQ(newText, "Einkauf");
 
-    EXPECT_EQ(Run(doEdit, "Einkauf", newText, [&](TDetailDlg& d) { d.close(); }), mrCancel)
+    EXPECT_EQ(Run(doEdit, "Einkauf", newText, [&](TDetailDlg& d) { d.close(); }),
+              TModalResult::Cancel)
         << "the close box cancels";
     EXPECT_EQ(F.Boxes.Beeps, 0);
 }
@@ -209,7 +210,7 @@ TEST_F(DetailDlgTest, ABlankTextCannotBeSaved) {
                       EXPECT_TRUE(d.isVisible()) << "Ctrl+Shift+S is no save";
                       d.reject();
                   }),
-              mrCancel);
+              TModalResult::Cancel);
     EXPECT_EQ(newText, "Brot");
 }
 
@@ -221,7 +222,7 @@ TEST_F(DetailDlgTest, TheDetailViewClosesWithSpaceEnterAndEscape) {
                           QTest::keyClick(Field(d), key);
                           EXPECT_FALSE(d.isVisible()) << key;
                       }),
-                  mrOk)
+                  TModalResult::Ok)
             << key;
     }
 }

@@ -66,8 +66,8 @@ protected:
     }
 
     // Opens the editor, lets AAct work on it once it is active, and returns the result.
-    int Run(TEditorOptions AOption, const std::function<void(TEditorDlg&)>& AAct) {
-        int result = -1;
+    TModalResult Run(TEditorOptions AOption, const std::function<void(TEditorDlg&)>& AAct) {
+        TModalResult result = TModalResult::None;
         DriveModal(
             [&] {
                 result =
@@ -139,12 +139,12 @@ TEST_F(EditorDlgTest, EachUseShowsItsTextAndNamedControls) {
                           EXPECT_EQ(ExpectAccessibleNames(d), c.focusable);
                           Child<QPushButton>(d, "Button2")->click();
                       }),
-                  2);
+                  TModalResult::Cancel);
     }
 }
 
 TEST_F(EditorDlgTest, UnchangedTextClosesWithoutWritingAChangedOneIsSaved) {
-    EXPECT_EQ(Run(eoEdit, [&](TEditorDlg& d) { Save(d)->click(); }), 1);
+    EXPECT_EQ(Run(eoEdit, [&](TEditorDlg& d) { Save(d)->click(); }), TModalResult::Ok);
     EXPECT_FALSE(QFileInfo::exists(F.DataFolder + "Einkauf.bak")) << "nothing was written";
 
     EXPECT_EQ(Run(eoEdit,
@@ -154,7 +154,7 @@ TEST_F(EditorDlgTest, UnchangedTextClosesWithoutWritingAChangedOneIsSaved) {
                       Titel(d)->setText(" Vorrat ");
                       Key(Titel(d), Qt::Key_Return);
                   }),
-              1);
+              TModalResult::Ok);
     EXPECT_EQ(Disk("Einkauf.txt"), "Vorrat\r\nBrot\r\nMilch\r\nButter\r\nK\xE4se\r\n");
     EXPECT_TRUE(QFileInfo::exists(F.DataFolder + "Einkauf.bak"));
 }
@@ -178,7 +178,7 @@ TEST_F(EditorDlgTest, ANewFileIsNumberedAndNeedsATitle) {
                       QTest::keyClicks(Text(d), "Suppe");
                       Key(Text(d), Qt::Key_S, Qt::ControlModifier);
                   }),
-              1);
+              TModalResult::Ok);
     EXPECT_EQ(NewFilename, F.DataFolder + "Datei003.txt");
     EXPECT_EQ(Disk("Datei003.txt"), "Rezepte\r\nSuppe\r\n");
 }
@@ -190,7 +190,7 @@ TEST_F(EditorDlgTest, NotesAreAlwaysSavedAndAFailureKeepsTheEdits) {
                       QTest::keyClicks(Text(d), " Zeile");
                       Key(Text(d), Qt::Key_S, Qt::ControlModifier);
                   }),
-              1);
+              TModalResult::Ok);
     EXPECT_EQ(Notizen.NotizenText, "Erste Zeile\nZweite Zeile");
     EXPECT_EQ(Disk("Notizen.txt"), "Erste Zeile\r\nZweite Zeile\r\n");
 
@@ -207,7 +207,7 @@ TEST_F(EditorDlgTest, NotesAreAlwaysSavedAndAFailureKeepsTheEdits) {
                       EXPECT_TRUE(d.Text().startsWith("Neu Erste")) << "the edit stays";
                       Child<QPushButton>(d, "Button2")->click();
                   }),
-              2);
+              TModalResult::Cancel);
 }
 
 TEST_F(EditorDlgTest, AFailedSaveOfTheDataFileKeepsTheDialogOpen) {
@@ -225,7 +225,7 @@ TEST_F(EditorDlgTest, AFailedSaveOfTheDataFileKeepsTheDialogOpen) {
                       EXPECT_TRUE(Text(d)->hasFocus());
                       Child<QPushButton>(d, "Button2")->click();
                   }),
-              2);
+              TModalResult::Cancel);
 }
 
 TEST_F(EditorDlgTest, SortingRemovesDuplicatesAndCanBeUndone) {

@@ -223,7 +223,9 @@ TEST(EditorText, TheDataFilesLinesAsTheEditorShowsThem) {
     } more[] = {
         {"Titel\r\n", ""},
         {"Titel\r\n \r\n\r\n", ""},
-        {"Titel\r\nGr\xfc\xdf" "e\r\n\r\n\xe9t\xe9", "Grüße\n\nété\n"},
+        {"Titel\r\nGr\xfc\xdf"
+         "e\r\n\r\n\xe9t\xe9",
+         "Grüße\n\nété\n"},
         {"Titel\nx", "x\n"},
     };
     for (const auto& c : more) {

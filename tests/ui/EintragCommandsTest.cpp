@@ -100,7 +100,7 @@ TEST_F(EintragCommandsTest, EditChangesCaseButRefusesAnotherEntrysText) {
     EXPECT_TRUE(QFileInfo::exists(F.DataFolder + "Einkauf.bak"));
     ASSERT_EQ(Steps(), 1);
     EXPECT_EQ(W->Daten().LastUndo().Option, uoEdit);
-    EXPECT_EQ(W->Daten().LastUndo().LB_Text, "Brot");
+    EXPECT_EQ(W->Daten().LastUndo().SelectedText, "Brot");
 }
 
 TEST_F(EintragCommandsTest, UnchangedOrCancelledEditChangesNothing) {
@@ -132,7 +132,7 @@ TEST_F(EintragCommandsTest, NewEntryIsAppendedAndSelectedWhateverTheSearchShows)
     EXPECT_EQ(DiskText(), "Einkauf\r\nBrot\r\nMilch\r\nButter\r\nK\xE4se\r\n");
     ASSERT_EQ(Steps(), 1);
     EXPECT_EQ(W->Daten().LastUndo().Option, uoNew);
-    EXPECT_EQ(W->Daten().LastUndo().LB_Text, "Milch");
+    EXPECT_EQ(W->Daten().LastUndo().SelectedText, "Milch");
 
     // The search restarted over the new entries: the next search finds the new one.
     field->setText("käse");
@@ -153,7 +153,7 @@ TEST_F(EintragCommandsTest, DeleteSelectsTheNextLineAndEmptiesTheFileToTheLast) 
     List("PM_Liste_Delete");
     EXPECT_EQ(Rows(), QStringList({"Brot", "Butter"}));
     EXPECT_EQ(Selected(), "Butter") << "the last line went: the new last one";
-    EXPECT_EQ(W->Daten().LastUndo().LB_Text, "Milch");
+    EXPECT_EQ(W->Daten().LastUndo().SelectedText, "Milch");
     EXPECT_EQ(W->Daten().LastUndo().Option, uoDelete);
     EXPECT_EQ(Status(), "Datensätze insgesamt: 2");
 
@@ -177,7 +177,7 @@ TEST_F(EintragCommandsTest, DeleteSelectsTheNextLineAndEmptiesTheFileToTheLast) 
 TEST_F(EintragCommandsTest, TitleEditResortsTheDataFilesAndKeepsTheCurrentOne) {
     F.WriteDatendatei("Adressen.txt", "Adressen", {"Anna"});
     W->Daten().LoadFiles(F.DataFolder);
-    W->ShowDatendatei(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
+    W->Controller().Show(W->Daten().FindDatendateiIndex("Einkauf.txt"), true);
     ASSERT_EQ(W->Daten().DatendateiIndex, 1);
 
     QString shown;
@@ -207,7 +207,7 @@ TEST_F(EintragCommandsTest, MovingTheTitleAddsItAsAnEntryUnlessBlankOrThere) {
         SCOPED_TRACE(c.titel);
         F.WriteDatendatei("Einkauf.txt", c.titel, {"Brot", "Milch", "Butter"});
         W->Daten().LoadFiles(F.DataFolder);
-        W->ShowDatendatei(0, true);
+        W->Controller().Show(0, true);
         W->RequestFill(TFillFocus::Leave);
         Settle(*W);
         QString shown = "?";
@@ -246,7 +246,7 @@ TEST_F(EintragCommandsTest, UndoOfEveryCommandGivesBackTheFileOnDisk) {
         ASSERT_TRUE(W->Daten().UndoGet());
         EXPECT_EQ(DiskText(), Original);
         EXPECT_EQ(Steps(), 0);
-        W->ShowDatendatei(W->Daten().DatendateiIndex, false);
+        W->Controller().Show(W->Daten().DatendateiIndex, false);
         W->RequestFill(TFillFocus::Leave);
         Settle(*W);
     }

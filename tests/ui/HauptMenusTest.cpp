@@ -10,26 +10,24 @@
 
 using namespace Kelvaro;
 
-TEST(HauptMenus, EveryItemHasItsNameTagAndShortcutAndStartsDisabled) {
+TEST(HauptMenus, EveryItemHasItsNameAndShortcutAndStartsDisabled) {
     QWidget owner;
     QMenuBar bar(&owner);
     const THauptMenus m = CreateHauptMenus(&bar, &owner);
     const struct {
         QAction* action;
         const char* name;
-        int tag;
         QKeySequence keys;
     } cases[] = {
-        {m.MM_D_Bearbeiten, "MM_D_Bearbeiten", 2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)},
-        {m.MM_D_Undo, "MM_D_Undo", 0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-        {m.MM_H_Spenden, "MM_H_Spenden", 3, QKeySequence()},
-        {m.PM_Liste_Detail, "PM_Liste_Detail", 0, QKeySequence(Qt::Key_Space)},
-        {m.PM_Liste_Delete, "PM_Liste_Delete", 3, QKeySequence()},
+        {m.MM_D_Bearbeiten, "MM_D_Bearbeiten", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)},
+        {m.MM_D_Undo, "MM_D_Undo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        {m.MM_H_Spenden, "MM_H_Spenden", QKeySequence()},
+        {m.PM_Liste_Detail, "PM_Liste_Detail", QKeySequence(Qt::Key_Space)},
+        {m.PM_Liste_Delete, "PM_Liste_Delete", QKeySequence()},
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.action, nullptr) << c.name;
         EXPECT_EQ(c.action->objectName(), c.name);
-        EXPECT_EQ(c.action->data().toInt(), c.tag) << c.name;
         EXPECT_EQ(c.action->shortcut(), c.keys) << c.name;
         EXPECT_FALSE(c.action->isEnabled()) << c.name;
     }

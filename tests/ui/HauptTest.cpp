@@ -121,7 +121,7 @@ TEST_F(HauptWindow, CaptionFollowsTheCurrentDataFile) {
         EXPECT_EQ(FindWindowByTitle("Kelvaro V1.0").value_or(TFoundWindow{}).Caption, c.caption);
     }
     auto window = Open("Liste.txt");
-    window->ShowDatendatei(-1, true);
+    window->Controller().Show(-1, true);
     EXPECT_EQ(window->windowTitle(), "(Kein Name) - Kelvaro V1.0");
 }
 
@@ -458,12 +458,12 @@ TEST_F(HauptWindow, CommandsSeeTheSelectedLineAndPatchItInPlace) {
     EXPECT_EQ(context.View.SelectedRow(), 2);
 
     const QString next = list->model()->index(3, 0).data().toString();
-    context.View.PatchRow(2, "Haus Nummer 3");
+    window->PatchRow(2, "Haus Nummer 3");
     EXPECT_EQ(list->model()->rowCount(), 6);
     EXPECT_EQ(list->model()->index(2, 0).data().toString(), "Haus Nummer 3");
     EXPECT_EQ(list->model()->index(3, 0).data().toString(), next);
 
     list->selectionModel()->clearSelection();
     EXPECT_EQ(context.View.SelectedRow(), -1);
-    EXPECT_EQ(&context.Daten, &window->Daten());
+    EXPECT_EQ(&context.Controller.Daten(), &window->Daten());
 }

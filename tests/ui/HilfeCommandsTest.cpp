@@ -118,11 +118,10 @@ TEST_F(HilfeCommandsTest, LinksGoToTheMakerAndAnEmptyOneIsDisabled) {
     EXPECT_TRUE(menus.MM_H_Info->isEnabled());
 
     F.Desktop.Opened.clear();
-    for (int tag : {1, 2, 3, 7})
-        hilfe.MM_H_MailHomepageSpendenClick(tag);
-    EXPECT_EQ(F.Desktop.Opened,
-              QStringList({"mailto:anna@example.org?subject=Kelvaro V1.0",
-                           "https://example.org/spenden", "https://example.org/spenden"}));
+    for (TMakerLink link : {TMakerLink::Mail, TMakerLink::Homepage, TMakerLink::Spenden})
+        hilfe.MM_H_MailHomepageSpendenClick(link);
+    EXPECT_EQ(F.Desktop.Opened, QStringList({"mailto:anna@example.org?subject=Kelvaro V1.0",
+                                             "https://example.org/spenden"}));
 }
 
 TEST_F(HilfeCommandsTest, UpdateIsOfferedOnlyWithAnUpdaterThatCanRun) {
@@ -159,8 +158,8 @@ TEST_F(HilfeCommandsTest, UpdateWritesTheRequestFileAndStartsTheUpdater) {
     F.WriteDatendatei("Łódź.txt", "Städte", {"Łódź"});
     W->Daten().LoadFiles(F.DataFolder);
     for (const TCase& c : cases) {
-        W->ShowDatendatei(c.Current.isEmpty() ? -1 : W->Daten().FindDatendateiIndex(c.Current),
-                          true);
+        W->Controller().Show(c.Current.isEmpty() ? -1 : W->Daten().FindDatendateiIndex(c.Current),
+                             true);
         W->SetMainFont(c.Font, c.FontColor);
         W->SetBackColor(c.BackColor);
         // A request left read-only by an earlier update is replaced.

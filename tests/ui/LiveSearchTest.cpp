@@ -2,6 +2,7 @@
 
 #include "data/SettingsC.h"
 #include "support/QtPrinters.h"
+#include "ui/DatenController.h"
 
 #include <QAction>
 #include <QLabel>
@@ -211,8 +212,7 @@ TEST_F(LiveSearch, FoldedSpellingSwitchSearchesAgainAtOnce) {
     Type("strasse");
     Enter();
     EXPECT_EQ(Lines(), QStringList{"Straße"});
-    ASSERT_TRUE(Window->Daten().Datendatei().New("Hauptstrasse 1"));
-    Window->StartSearch();
+    ASSERT_EQ(Window->Controller().AddEntry("Hauptstrasse 1", {}).Status, TChangeStatus::Done);
     Enter();
     EXPECT_EQ(Lines(), QStringList({"Straße", "Hauptstrasse 1"}));
 

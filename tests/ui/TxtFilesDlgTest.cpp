@@ -111,8 +111,8 @@ protected:
     }
 
     // Opens the chooser, lets AAct work on it once it is active, and returns the result.
-    int Run(const std::function<void(TTxtFilesDlg&)>& AAct) {
-        int result = -1;
+    TModalResult Run(const std::function<void(TTxtFilesDlg&)>& AAct) {
+        TModalResult result = TModalResult::None;
         DriveModal(
             [&] {
                 result = ExecuteTxtFilesDlg(TDialogEnv{&Owner,
@@ -194,7 +194,7 @@ TEST_F(TxtFilesDlgTest, ListsEveryDataFileWithTheCurrentOneMarkedSelectedAndFocu
             Select(d, 1);
             QTest::keyClick(List(d), Qt::Key_Return);
         }),
-        1);
+        TModalResult::Ok);
     EXPECT_EQ(F.Settings.DatendateiName, "Einkauf.txt");
     EXPECT_EQ(F.Settings.DatenPath, F.DataFolder);
 }
@@ -217,7 +217,7 @@ TEST_F(TxtFilesDlgTest, SchliessenCtrlF4AndTheCloseBoxCancelEscapeDoesNothing) {
                       EXPECT_TRUE(d.isVisible()) << "only Ctrl+F4 closes";
                       leave(d);
                   }),
-                  2);
+                  TModalResult::Cancel);
         EXPECT_EQ(F.Settings.DatendateiName, "Telefon.txt");
     }
 }
@@ -255,7 +255,7 @@ TEST_F(TxtFilesDlgTest, AnEmptyFolderDisablesOkAndAMissingOneStartsInTheFolderFi
                       EXPECT_TRUE(d.isVisible()) << "Enter does nothing without a data file";
                       d.reject();
                   }),
-                  2);
+                  TModalResult::Cancel);
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(TxtFilesDlgTest, FolderModesSwitchAtOnceAndSwitchingBackRestoresTheCurren
                   ASSERT_TRUE(Popup(d, "PM_Ordner_Daten2ProfilOrdner"));
                   d.reject();
               }),
-              2);
+              TModalResult::Cancel);
     ASSERT_EQ(Browser.Calls.size(), 2u);
     EXPECT_EQ(Browser.Calls[0].Caption, "Datenordner wählen");
     EXPECT_EQ(Browser.Calls[0].PreSelected, mode2);

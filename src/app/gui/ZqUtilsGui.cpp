@@ -29,6 +29,8 @@ QSize labelSize(const QFont& font, const QString& text) {
 // Holds a window's published caption and follows its title changes; a child of the
 // window, so it ends with it.
 class TCaptionFollower : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr char Name[] = "kelvaro-caption-follower";
 
@@ -92,3 +94,5 @@ void PublishWindowCaption(QWidget* AWindow) {
 }
 
 } // namespace Kelvaro
+
+#include "ZqUtilsGui.moc"

@@ -1,8 +1,7 @@
-#include "data/BigBuffer.h"
+#include "platform/BigBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -72,25 +71,6 @@ BigBuffer::BigBuffer(std::size_t capacity, Pages pages) {
     FCapacity = capacity;
     FMapped = size;
     FMmapped = true;
-}
-
-BigBuffer::~BigBuffer() {
-    release();
-}
-
-BigBuffer::BigBuffer(BigBuffer&& other) noexcept
-    : FData(std::exchange(other.FData, nullptr)), FCapacity(std::exchange(other.FCapacity, 0)),
-      FMapped(std::exchange(other.FMapped, 0)), FMmapped(std::exchange(other.FMmapped, false)) {}
-
-BigBuffer& BigBuffer::operator=(BigBuffer&& other) noexcept {
-    if (this != &other) {
-        release();
-        FData = std::exchange(other.FData, nullptr);
-        FCapacity = std::exchange(other.FCapacity, 0);
-        FMapped = std::exchange(other.FMapped, 0);
-        FMmapped = std::exchange(other.FMmapped, false);
-    }
-    return *this;
 }
 
 void BigBuffer::shrink(std::size_t keep) {

@@ -1,4 +1,4 @@
-#include "search/CoreShare.h"
+#include "platform/CoreShare.h"
 
 #include <pthread.h>
 #include <sched.h>

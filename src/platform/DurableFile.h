@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,6 +53,14 @@ bool Exists(const QString& path);
 bool MakeWritable(const QString& path); // gives the owner write permission
 // Last-write time in nanoseconds since 1970 (links followed); 0 when it cannot be read.
 std::int64_t ModificationTime(const QString& path);
+// The name of the temporary file a save of the file AName writes first: hidden, beside
+// it, "." + AName + ".tmp-" + ATag in lower-case hex.
+QString TemporaryFileName(const QString& AName, std::uint32_t ATag);
+// Whether AFileName is such a name for a data or notes file (a name ending in ".txt"): a
+// save that ended before its rename (a crash, a power cut) leaves it behind.
+bool IsTemporaryFileName(const QString& AFileName);
+// Removes a file (not a folder); false when it is still there.
+bool RemoveFile(const QString& path);
 // "Telefon.txt" gives "Telefon.bak": the extension replaced, or added when there is none.
 QString ChangeExtension(const QString& path, const QString& extension);
 // Copies a regular file and flushes the copy to disk; the copy takes the permission

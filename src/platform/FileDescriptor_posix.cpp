@@ -1,4 +1,4 @@
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 #include "Unwritable.h"
 
+#include "TempDir.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -24,6 +26,14 @@ bool setImmutable(const QString& path, bool on) {
 }
 
 } // namespace
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+bool permissionsCanDenyReading() {
+    return !runningAsRoot();
+}
 
 Unwritable::Unwritable(const QString& path) : FPath(path) {
     if (::geteuid() == 0) {

@@ -1,11 +1,12 @@
-#include "data/DurableFile.h"
+#include "platform/DurableFile.h"
 
-#include "data/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
-#include "data/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <climits>
 #include <thread>
 #include <utility>
@@ -17,18 +18,6 @@
 #include <unistd.h>
 
 namespace Kelvaro {
-
-const TRetryPolicy& TRetryPolicy::Default() {
-    static const TRetryPolicy policy;
-    return policy;
-}
-
-void TRetryPolicy::pause() const {
-    if (Sleep)
-        Sleep(Pause);
-    else
-        std::this_thread::sleep_for(Pause);
-}
 
 namespace DurableFile {
 namespace {
@@ -96,8 +85,7 @@ public:
         const QString folder = folderOf(target);
         const QString name = target.mid(folder.size());
         for (int attempt = 0; attempt < 100 && !FFd.ok(); ++attempt) {
-            FPath = folder + u'.' + name + QStringLiteral(".tmp-") +
-                    QString::number(QRandomGenerator::global()->generate(), 16);
+            FPath = folder + TemporaryFileName(name, QRandomGenerator::global()->generate());
             FFd = TFileDescriptor(::open(NativePath(FPath).constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (!FFd.ok() && errno != EEXIST)
@@ -123,16 +111,6 @@ private:
     TFileDescriptor FFd{-1};
     bool FRenamed = false;
 };
-
-template <typename Step> bool retry(const TRetryPolicy& policy, Step step) {
-    for (int attempt = 1; attempt <= policy.Attempts; ++attempt) {
-        if (step())
-            return true;
-        if (attempt < policy.Attempts)
-            policy.pause();
-    }
-    return false;
-}
 
 } // namespace
 
@@ -210,14 +188,6 @@ std::int64_t ModificationTime(const QString& path) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-QString ChangeExtension(const QString& path, const QString& extension) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot > slash)
-        return path.left(dot) + extension;
-    return path + extension;
-}
-
 bool CopyFile(const QString& from, const QString& to) {
     TFileDescriptor in(::open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok())
@@ -285,10 +255,6 @@ bool ReplaceFile(const QString& path, const FileWriter& writer) {
     return true;
 }
 
-bool ReplaceFile(const QString& path, std::string_view bytes) {
-    return ReplaceFile(path, [bytes](const ByteSink& sink) { return sink(bytes); });
-}
-
 std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxBytes,
                                            const std::function<char*(std::size_t)>& place) {
     // Something that is no regular file is not even opened (a device may do things when
@@ -318,18 +284,6 @@ std::optional<std::size_t> ReadRegularFile(const QString& path, std::size_t maxB
         done += static_cast<std::size_t>(n);
     }
     return done;
-}
-
-bool ReadFile(const QString& path, QByteArray& bytes, std::size_t maxBytes) {
-    const std::optional<std::size_t> size =
-        ReadRegularFile(path, maxBytes, [&bytes](std::size_t n) {
-            bytes.resize(static_cast<qsizetype>(n));
-            return bytes.data();
-        });
-    if (!size)
-        return false;
-    bytes.truncate(static_cast<qsizetype>(*size));
-    return true;
 }
 
 bool TPieceReader::open(const QString& path, std::size_t maxBytes) {
@@ -362,18 +316,8 @@ std::optional<std::size_t> TPieceReader::readAt(std::size_t offset, char* to, st
     return done;
 }
 
-SaveResult SaveWithBackup(const QString& path, const QString& backupPath, const FileWriter& writer,
-                          const TRetryPolicy& retryPolicy) {
-    if (Exists(path)) {
-        MakeWritable(path);
-        if (Exists(backupPath))
-            MakeWritable(backupPath);
-        if (!retry(retryPolicy, [&] { return CopyFile(path, backupPath); }))
-            return SaveResult::BackupFailed;
-    }
-    if (!retry(retryPolicy, [&] { return ReplaceFile(path, writer); }))
-        return SaveResult::WriteFailed;
-    return SaveResult::Saved;
+bool RemoveFile(const QString& path) {
+    return ::unlink(NativePath(path).constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace DurableFile

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the Windows build needs: the MinGW-w64 cross
+# compilers (POSIX threads), Wine to run its programs and tests, NSIS for the installer.
+set -euo pipefail
+
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev wine64 wine nsis ninja-build zip dpkg-dev
+)
+
+"$(dirname "$0")/apt-install.sh" "${PACKAGES[@]}"
