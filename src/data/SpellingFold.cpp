@@ -125,7 +125,19 @@ struct FoldState {
     bool letter = false;
     bool umlautBase = false;
     bool changed = false;
+    // With bits (one for each byte from origin on): whether a character the fold changes
+    // has a marked byte.
+    const std::uint64_t* bits = nullptr;
+    const unsigned char* origin = nullptr;
+    bool changedMarked = false;
 };
+
+bool anyBitSet(const std::uint64_t* bits, std::size_t at, std::size_t n) {
+    for (std::size_t i = at; i < at + n; ++i)
+        if (bits[i / 64] >> (i % 64) & 1)
+            return true;
+    return false;
+}
 
 std::size_t foldUtf8(const unsigned char* p, const unsigned char* end, char* out, FoldState& st) {
     const std::uint32_t* table = foldTable().entries.data();
@@ -182,6 +194,8 @@ std::size_t foldUtf8(const unsigned char* p, const unsigned char* end, char* out
             st.letter = true;
             st.umlautBase = e & UmlautBaseFlag;
             st.changed = true;
+            if (st.bits && anyBitSet(st.bits, static_cast<std::size_t>(start - st.origin), n))
+                st.changedMarked = true;
             break;
         }
         case Mark:
@@ -275,28 +289,47 @@ public:
         BigArray<std::uint32_t> starts(std::size_t{n} + 1);
         if (!text.valid() || !starts.valid())
             throw std::bad_alloc();
+        // Where the block has bits of changed bytes: which slots' folds they tell.
+        const std::uint64_t* caseBits = block->caseBits();
+        BigArray<std::uint64_t> told(caseBits ? (std::size_t{n} + 63) / 64 : 0);
+        if (!told.valid())
+            throw std::bad_alloc();
         // Folds the slots [first, end) to the text from byte at on; each folded text is
-        // at most as long as its lower-case text.
+        // at most as long as its lower-case text. first is a multiple of 64: each thread
+        // writes whole words of told.
         const auto foldRange = [&](std::uint32_t first, std::uint32_t end, std::size_t at,
                                    bool& changed) {
             char* const base = text.data();
             char* o = base + at;
+            std::uint64_t word = 0;
             for (std::uint32_t s = first; s < end; ++s) {
                 starts[s] = static_cast<std::uint32_t>(o - base);
                 const auto* p = reinterpret_cast<const unsigned char*>(ic.data() + icStarts[s]);
+                const std::size_t len = icStarts[s + 1] - icStarts[s] - 1;
                 FoldState st;
-                o += foldUtf8(p, p + (icStarts[s + 1] - icStarts[s] - 1), o, st);
+                st.bits = caseBits;
+                st.origin = reinterpret_cast<const unsigned char*>(ic.data());
+                const std::size_t folded = foldUtf8(p, p + len, o, st);
+                o += folded;
                 *o++ = '\n';
                 changed = changed || st.changed;
+                if (caseBits) {
+                    if (folded == len && !st.changedMarked)
+                        word |= std::uint64_t{1} << (s % 64);
+                    if (s % 64 == 63 || s + 1 == end) {
+                        told[s / 64] = word;
+                        word = 0;
+                    }
+                }
             }
             return static_cast<std::size_t>(o - base);
         };
         bool changed = false;
         std::size_t total = 0;
-        if (ic.size() >= TwoThreadsFrom && n >= 2) {
+        if (ic.size() >= TwoThreadsFrom && n >= 128) {
             // The second half is written where its lower-case texts begin, so the two
             // never meet, and moved down to the first half's end afterwards if need be.
-            const std::uint32_t middle = n / 2;
+            const std::uint32_t middle = n / 2 / 64 * 64;
             std::size_t endFirst = 0, endSecond = 0;
             bool changedFirst = false, changedSecond = false;
             OnTwoThreads(
@@ -319,8 +352,10 @@ public:
         f->FSourceStarts = icStarts;
         if (!changed) {
             f->FData = ic; // the lower-case texts are their own fold
+            f->FAllTold = caseBits != nullptr;
             return f;
         }
+        f->FTold = std::move(told);
         text.shrink(total);
         f->FText = std::move(text);
         f->FData = std::string_view(f->FText.data(), total);

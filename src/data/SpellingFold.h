@@ -45,9 +45,19 @@ public:
         const std::uint32_t* s = starts();
         return FData.substr(s[local], s[local + 1] - s[local] - 1);
     }
+    // Whether the block's bits of changed bytes (TextBlock::caseBits) tell the slot's
+    // folded text as typed: its fold is as long as its lower-case text, so every
+    // character's fold stands where the character stands, and no character the fold
+    // changes was changed by the lower case. The folded text as typed then differs from
+    // the folded lower-case text exactly at the bytes the bits mark, moved by the
+    // difference of the two starts. False where the block has no such bits.
+    bool CaseBitsTell(std::uint32_t local) const {
+        return FTold.size() ? (FTold[local / 64] >> (local % 64) & 1) != 0 : FAllTold;
+    }
     // Memory of its own: none where the fold changes nothing.
     std::size_t OwnBytes() const {
-        return FText.capacity() + FStarts.size() * sizeof(std::uint32_t);
+        return FText.capacity() + FStarts.size() * sizeof(std::uint32_t) +
+               FTold.size() * sizeof(std::uint64_t);
     }
 
 private:
@@ -56,6 +66,8 @@ private:
     std::shared_ptr<const TextBlock> FSource;
     BigBuffer FText;
     BigArray<std::uint32_t> FStarts;
+    BigArray<std::uint64_t> FTold; // one bit a slot, for CaseBitsTell
+    bool FAllTold = false;         // without FTold: CaseBitsTell of every slot
     std::string_view FData;
     const std::uint32_t* FSourceStarts = nullptr;
 };

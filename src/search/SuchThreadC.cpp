@@ -306,8 +306,8 @@ private:
                         return;
                     hits.smart.set(line);
                     hits.any = true;
-                    if (asTyped(b, b.icData(), slot, FDriver->utf8, pos, later) &&
-                        allOthersAsTyped(b, b.icData(), slot))
+                    const BitsText t = plainBitsText(b, slot);
+                    if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
                         hits.exact.set(line);
                 },
                 b.caseBits());
@@ -351,41 +351,37 @@ private:
     }
 
     // In the folded spelling the folded lower-case texts hold every word's lower case
-    // where an entry matches, and the lower-case words in full; the hits are then checked
-    // in their texts as typed, folded on the spot, for the words with a capital and for
-    // the case-sensitive list. Only the lower-case fold is kept.
+    // where an entry matches, and the lower-case words in full. A word with a capital,
+    // and every word for the case-sensitive list, must be in the folded text as typed:
+    // with only lower-case words that is read from the bits of changed bytes where they
+    // tell it (TFoldedBlock::CaseBitsTell), in the same pass; else the hits' texts as
+    // typed are folded on the spot. Only the lower-case fold is kept.
     bool searchPieceFolded(const Piece& piece, ThreadHits& hits) const {
         const TextBlock& b = *piece.block;
         const TFoldedBlock& f = *piece.folded;
-        if (FAllLowercase && b.caseBits() && f.starts() == b.icStarts()) {
-            // Every folded text as long as its lower-case text: no character's fold is
-            // longer than the character, so each one's fold is as long as it is, and the
-            // folds stand where the characters stand in the texts as typed. A character
-            // folds as its lower case exactly when it is its lower case, so the bits of
-            // changed bytes tell where a folded lower-case text is the folded text as
-            // typed: one pass, as in the lower-case texts, and no text as typed is read.
-            return scanText(
-                piece, f.data(), f.starts(), FDriver->utf8,
-                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
-                    if (!allOthersIn({}, f.text(slot), true))
-                        return;
-                    hits.smart.set(line);
-                    hits.any = true;
-                    if (asTyped(b, f.data(), slot, FDriver->utf8, pos, later) &&
-                        allOthersAsTyped(b, f.data(), slot))
-                        hits.exact.set(line);
-                },
-                b.caseBits());
-        }
+        const bool readBits = FAllLowercase && b.caseBits();
+        // No fold is longer than its lower-case text: the bits lie after the folds' places,
+        // as far as at the piece's start and a few bytes more towards its end.
+        const std::size_t bitsShift = b.icStarts()[piece.first] - f.starts()[piece.first];
         hits.pending.clear();
-        if (!scanText(piece, f.data(), f.starts(), FDriver->lower,
-                      [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces&) {
-                          const std::string_view text = f.text(slot);
-                          for (const Word& w : FWords)
-                              if (&w != FDriver && !contains(text, w.lower))
-                                  return;
-                          hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
-                      }))
+        if (!scanText(
+                piece, f.data(), f.starts(), FDriver->lower,
+                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
+                    const std::string_view text = f.text(slot);
+                    for (const Word& w : FWords)
+                        if (&w != FDriver && !contains(text, w.lower))
+                            return;
+                    if (readBits && f.CaseBitsTell(slot)) {
+                        hits.smart.set(line);
+                        hits.any = true;
+                        const BitsText t = foldedBitsText(b, f, slot);
+                        if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
+                            hits.exact.set(line);
+                        return;
+                    }
+                    hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
+                },
+                readBits ? b.caseBits() : nullptr, bitsShift))
             return false;
         const char* csData = b.csData().data();
         const std::uint32_t* csStarts = b.csStarts();
@@ -472,11 +468,12 @@ private:
                         std::forward<OnHit>(onHit), caseBits);
     }
 
-    // The same on the texts data with their slot starts, for word.
+    // The same on the texts data with their slot starts, for word; the case bits lie
+    // bitsShift bytes after the places in data.
     template <typename OnHit>
     bool scanText(const Piece& piece, std::string_view data, const std::uint32_t* starts,
-                  const std::string& word, OnHit&& onHit,
-                  const std::uint64_t* caseBits = nullptr) const {
+                  const std::string& word, OnHit&& onHit, const std::uint64_t* caseBits = nullptr,
+                  std::size_t bitsShift = 0) const {
         const TextBlock& block = *piece.block;
         const std::size_t pieceEnd = starts[piece.end];
         std::uint32_t cursor = piece.first;
@@ -489,7 +486,8 @@ private:
             // The hits' case bits are spread thinly over the window's: asked for all at
             // once, they come in while the text is scanned.
             if (caseBits)
-                for (std::size_t at = window / 64; at < (windowEnd + 63) / 64; at += 8)
+                for (std::size_t at = (window + bitsShift) / 64;
+                     at < (windowEnd + bitsShift + 63) / 64; at += 8)
                     prefetch(reinterpret_cast<const char*>(caseBits + at));
             // The words that start in the window, also where they reach beyond it.
             const std::string_view text =
@@ -525,26 +523,44 @@ private:
         return true;
     }
 
-    // Whether the lower-case word is in the slot's text as typed, in a block with case
-    // bits, given a place at of the word in the slot's lower-case text and none before,
-    // and places of the word found after it.
-    // ic: the block's lower-case texts, or their folds where they stand at the same
-    // places.
-    static bool asTyped(const TextBlock& b, std::string_view ic, std::uint32_t slot,
-                        const std::string& word, std::size_t at, LaterPlaces later = {}) {
-        const std::uint64_t* bits = b.caseBits();
-        const std::size_t end = b.icStarts()[slot + 1] - 1; // the text's end, before '\n'
+    // A slot's texts where the bits of changed bytes are read for them: the block's texts
+    // that are scanned (the lower-case ones, or their folds), the slot's text there
+    // [start, end) (before its '\n'), and how many bytes after their places in data the
+    // bits of the same characters lie.
+    struct BitsText {
+        const std::uint64_t* bits;
+        std::string_view data;
+        std::size_t start, end;
+        std::size_t shift;
+    };
+
+    static BitsText plainBitsText(const TextBlock& b, std::uint32_t slot) {
+        const std::uint32_t* starts = b.icStarts();
+        return {b.caseBits(), b.icData(), starts[slot], starts[slot + 1] - 1, 0};
+    }
+
+    // For a slot whose bits tell its folded text as typed (TFoldedBlock::CaseBitsTell).
+    static BitsText foldedBitsText(const TextBlock& b, const TFoldedBlock& f, std::uint32_t slot) {
+        const std::uint32_t* starts = f.starts();
+        return {b.caseBits(), f.data(), starts[slot], starts[slot + 1] - 1,
+                std::size_t{b.icStarts()[slot]} - starts[slot]};
+    }
+
+    // Whether the lower-case word is in the slot's text as typed, given a place at of the
+    // word in t.data and none before in the slot, and places of the word found after it.
+    static bool asTyped(const BitsText& t, const std::string& word, std::size_t at,
+                        LaterPlaces later = {}) {
         for (;;) {
-            if (noneChanged(bits, at, word.size()))
+            if (noneChanged(t.bits, at + t.shift, word.size()))
                 return true;
-            if (!later.places.empty() && later.places.front() + word.size() <= end) {
+            if (!later.places.empty() && later.places.front() + word.size() <= t.end) {
                 at = later.places.front();
                 later.places = later.places.subspan(1);
                 continue;
             }
-            if (later.complete || at + word.size() >= end)
+            if (later.complete || at + word.size() >= t.end)
                 return false;
-            const std::size_t next = FindBytes(ic.substr(at + 1, end - at - 1), word);
+            const std::size_t next = FindBytes(t.data.substr(at + 1, t.end - at - 1), word);
             if (next == std::string_view::npos)
                 return false;
             at += next + 1;
@@ -565,19 +581,16 @@ private:
         return true;
     }
 
-    // Whether every word but the driving one is in the slot's text as typed, in a block
-    // with case bits.
-    bool allOthersAsTyped(const TextBlock& b, std::string_view ic, std::uint32_t slot) const {
+    // Whether every word but the driving one is in the slot's text as typed, t its texts
+    // where the bits of changed bytes are read.
+    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot, const BitsText& t) const {
         for (const Word& w : FWords) {
             if (&w == FDriver)
                 continue;
             bool found;
             if (w.lowercase) {
-                const std::uint32_t* starts = b.icStarts();
-                const std::size_t at =
-                    FindBytes(ic.substr(starts[slot], starts[slot + 1] - starts[slot] - 1), w.utf8);
-                found =
-                    at != std::string_view::npos && asTyped(b, ic, slot, w.utf8, starts[slot] + at);
+                const std::size_t at = FindBytes(t.data.substr(t.start, t.end - t.start), w.utf8);
+                found = at != std::string_view::npos && asTyped(t, w.utf8, t.start + at);
             } else {
                 found = contains(b.cs(slot), w.utf8);
             }

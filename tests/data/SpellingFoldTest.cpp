@@ -79,16 +79,13 @@ TEST(SpellingFold, CommutesWithLowerCaseAndKeepsCanonicalEquivalents) {
                 << std::hex << unsigned(before) << " " << unsigned(c);
             ASSERT_LE(foldedUtf8(text).size(), static_cast<std::size_t>(text.toUtf8().size()));
         }
-        // Where a character, its lower case and their folds all take as many bytes, the
-        // search reads from the bits of bytes the lower case changed where the folds
-        // differ: they must differ exactly where the character is not its lower case.
+        // The search reads a folded text as typed from the bits of bytes the lower case
+        // changed where the fold leaves every changed character as it is: a character
+        // whose lower case takes as many bytes and stays as it is must stay too.
         const QString c1 = QString::fromUcs4(&c, 1);
         const QString lower = c1.toLower();
-        const auto size = [](const QString& s) { return s.toUtf8().size(); };
-        if (size(lower) == size(c1) && size(FoldSpelling(c1)) == size(c1) &&
-            size(FoldSpelling(lower)) == size(lower)) {
-            ASSERT_EQ(FoldSpelling(c1) == FoldSpelling(lower), c1 == lower)
-                << std::hex << unsigned(c);
+        if (lower.toUtf8().size() == c1.toUtf8().size() && FoldSpelling(lower) == lower) {
+            ASSERT_EQ(FoldSpelling(c1), c1) << std::hex << unsigned(c);
         }
     }
 }
@@ -103,6 +100,7 @@ TEST(SpellingFold, FoldedTextsOfABlockAreTheFoldsOfItsLowerCaseTexts) {
     const Case cases[] = {
         {"shorter", u("José Müller Straße %1")},
         {"as long", u("Jürgen Müller Straße %1")},
+        {"changed by both", u("ÄRGER Straße %1")},
         {"unchanged", u("Jurgen Mueller %1")},
     };
     for (const Case& c : cases) {
@@ -116,13 +114,32 @@ TEST(SpellingFold, FoldedTextsOfABlockAreTheFoldsOfItsLowerCaseTexts) {
         const auto folded = TFoldedTexts::Build(list.storePtr());
         ASSERT_TRUE(folded->IsFor(list.store()));
         const auto& blocks = list.store().blocks();
-        for (std::size_t b = 0; b < blocks.size(); ++b)
-            for (std::uint32_t s = 0; s < blocks[b]->count(); ++s) {
+        const std::string name = c.name;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const TextBlock& block = *blocks[b];
+            const TFoldedBlock& fold = folded->Block(b);
+            for (std::uint32_t s = 0; s < block.count(); ++s) {
                 std::string expected;
-                AppendFoldedSpellingUtf8(blocks[b]->ic(s), expected);
-                ASSERT_EQ(folded->Block(b).text(s), expected) << c.name << " slot " << s;
+                AppendFoldedSpellingUtf8(block.ic(s), expected);
+                ASSERT_EQ(fold.text(s), expected) << c.name << " slot " << s;
+                // Where the bits of changed bytes tell the folded text as typed, it differs
+                // from the folded lower-case text exactly at the bytes they mark.
+                ASSERT_EQ(fold.CaseBitsTell(s), name == "as long" || name == "unchanged")
+                    << c.name << " slot " << s;
+                if (!fold.CaseBitsTell(s))
+                    continue;
+                std::string asTyped;
+                AppendFoldedSpellingUtf8(block.cs(s), asTyped);
+                ASSERT_EQ(asTyped.size(), expected.size());
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const std::size_t bit = block.icStarts()[s] + i;
+                    ASSERT_EQ(asTyped[i] != expected[i],
+                              (block.caseBits()[bit / 64] >> (bit % 64) & 1) != 0)
+                        << c.name << " slot " << s << " byte " << i;
+                }
             }
-        EXPECT_EQ(folded->OwnBytes() == 0, std::string(c.name) == "unchanged") << c.name;
+        }
+        EXPECT_EQ(folded->OwnBytes() == 0, name == "unchanged") << c.name;
 
         // After an edit the unchanged blocks' folds are shared, not made again.
         ASSERT_TRUE(d.New(u("Zoë")));

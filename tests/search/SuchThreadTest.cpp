@@ -182,11 +182,18 @@ TEST(SuchThread, TerminatedSearchReportsNothingUntested) {
 }
 
 TEST(SuchThread, FoldedSpellingCases) {
-    File f(QString::fromUtf8("T\nMüller 1\nMueller 2\nMÜLLER 3\nmüller 4\nmueller 5\nStraße\n"
-                             "Strasse 6\nSTRASSE 7\nSTRAẞE 8\nJosé\nJose\nPotsdam\nNeumann\n"
-                             "Ægir\nØre\nCafé\n"));
-    const TDatensatzDynArray list = f.d.GetList(false);
-    const auto folded = TFoldedTexts::Build(list.storePtr());
+    // The lower case of ẞ is shorter, so a block that holds it has no bits of changed
+    // bytes, and every hit's text as typed is folded on the spot. Added by an edit, it
+    // gets a block of its own, and in the others the texts as typed are read from the
+    // bits where an entry's fold is as long as its lower-case text.
+    const QString entries =
+        QString::fromUtf8("T\nMüller 1\nMueller 2\nMÜLLER 3\nmüller 4\nmueller 5\nStraße\n"
+                          "Strasse 6\nSTRASSE 7\nJosé\nJose\nPotsdam\nNeumann\nÆgir\nØre\nCafé\n"
+                          "Haus-Ärzte\n");
+    const QString strasse8 = QString::fromUtf8("STRAẞE 8");
+    File oneBlock(entries + strasse8 + "\n");
+    File withBits(entries);
+    ASSERT_TRUE(withBits.d.New(strasse8));
     struct Case {
         const char* query;
         QStringList smart, exact; // found; found by Shift+Enter
@@ -200,6 +207,7 @@ TEST(SuchThread, FoldedSpellingCases) {
                                     QString::fromUtf8("STRAẞE 8")};
     const QStringList capsStrasse = {"STRASSE 7", QString::fromUtf8("STRAẞE 8")};
     const QStringList jose = {QString::fromUtf8("José"), "Jose"};
+    const QString arzte = QString::fromUtf8("Haus-Ärzte");
     const Case cases[] = {
         {"mueller", allMueller, lowerMueller},
         {"müller", allMueller, lowerMueller},
@@ -227,18 +235,28 @@ TEST(SuchThread, FoldedSpellingCases) {
         {"agir", {}, {}},
         {"Øre", {QString::fromUtf8("Øre")}, {QString::fromUtf8("Øre")}},
         {"ore", {}, {}},
+        // Ä is Ae as typed and ae in lower case: the e is the same in both.
+        {"erzte", {arzte}, {arzte}},
+        {"s-a", {arzte}, {}},
+        {"s-ae", {arzte}, {}},
+        {"Ärzte", {arzte}, {arzte}},
+        {"s-Aerzte", {arzte}, {arzte}},
     };
-    for (const Case& c : cases) {
-        const QString query = QString::fromUtf8(c.query);
-        for (const TSearchSplit split : {TSearchSplit{1, 1 << 20, 0}, TSearchSplit{2, 8, 0}}) {
-            const Searched s = searchFolded(list, folded, query, split);
-            EXPECT_EQ(textsAt(list, s.smart), c.smart) << c.query;
-            EXPECT_EQ(textsAt(list, s.exact), c.exact) << c.query;
+    for (const File* f : {&oneBlock, &withBits}) {
+        const TDatensatzDynArray list = f->d.GetList(false);
+        const auto folded = TFoldedTexts::Build(list.storePtr());
+        for (const Case& c : cases) {
+            const QString query = QString::fromUtf8(c.query);
+            for (const TSearchSplit split : {TSearchSplit{1, 1 << 20, 0}, TSearchSplit{2, 8, 0}}) {
+                const Searched s = searchFolded(list, folded, query, split);
+                EXPECT_EQ(textsAt(list, s.smart), c.smart) << c.query;
+                EXPECT_EQ(textsAt(list, s.exact), c.exact) << c.query;
+            }
         }
+        // Without the fold the search is the plain one.
+        EXPECT_EQ(textsAt(list, search(list, "mueller").smart),
+                  QStringList({"Mueller 2", "mueller 5"}));
     }
-    // Without the fold the search is the plain one.
-    EXPECT_EQ(textsAt(list, search(list, "mueller").smart),
-              QStringList({"Mueller 2", "mueller 5"}));
 }
 
 TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
@@ -279,15 +297,18 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     // Without İ and ẞ every character keeps its place in lower case, and the search reads
     // the texts as typed from the bits of changed bytes.
     bool withLongerLowerCase = false;
-    // Without é and diacritics typed on their own every fold is as long as its text, and
-    // the folded search reads the folds as typed from the same bits.
+    // Without é, ẞ and diacritics typed on their own every fold is as long as its text, and
+    // the folded search reads the folds as typed from the same bits; with them only some
+    // are, and the others are folded as typed on the spot.
     bool withShorterFold = false;
     const auto randomText = [&](int maxPieces) {
         QString s;
         const int n = rng.bounded(0, maxPieces + 1);
         for (int i = 0; i < n;) {
             const QString& piece = pieces[rng.bounded(static_cast<int>(pieces.size()))];
-            const bool shorterFold = FoldSpelling(piece).size() < piece.size();
+            const QString afterLetter = "x" + piece;
+            const bool shorterFold =
+                FoldSpelling(afterLetter).toUtf8().size() < afterLetter.toUtf8().size();
             if ((withLongerLowerCase || piece.toLower().toUtf8().size() == piece.toUtf8().size()) &&
                 (withShorterFold || !shorterFold)) {
                 s += piece;
