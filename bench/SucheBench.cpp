@@ -1,6 +1,8 @@
 // Searching the generated file of a million entries in sorted order, from creating the
 // search thread to its end; beside it the floor: one plain pass over the same lower-case
 // text on one core, so that every search figure reads as a multiple of it (x_floor).
+// The searches in the folded spelling ("gleich") beside the plain ones, and what making
+// the folded texts costs.
 #include "BenchSupport.h"
 
 #include "data/DatendateiC.h"
@@ -25,6 +27,13 @@ const TDatensatzDynArray& sortedEntries() {
     static TDatendatei* d = new TDatendatei(Bench::DataFile());
     static const TDatensatzDynArray list = d->GetList(true);
     return list;
+}
+
+// Made once, as the program makes them when the option is on.
+const std::shared_ptr<const TFoldedTexts>& foldedTexts() {
+    static const std::shared_ptr<const TFoldedTexts> folded =
+        TFoldedTexts::Build(sortedEntries().storePtr());
+    return folded;
 }
 
 double processCpuSeconds() {
@@ -74,20 +83,21 @@ void BM_Floor(benchmark::State& state) {
     state.counters["floor_ms"] = floorSeconds() * 1e3;
 }
 
-// threads 0: as the program searches, on every core it uses.
-void BM_Suche(benchmark::State& state, const char* text, int threads) {
+// threads 0: as the program searches, on every core it uses. fold: in the folded spelling.
+void BM_Suche(benchmark::State& state, const char* text, int threads, bool fold) {
     TSearchSplit split = TSearchSplit::ForThisMachine();
     if (threads > 0)
         split.threads = threads;
     const TDatensatzDynArray& list = sortedEntries();
     const double floor = floorSeconds();
     const QString query = QString::fromUtf8(text);
+    const std::shared_ptr<const TFoldedTexts> folded = fold ? foldedTexts() : nullptr;
     std::int64_t hits = 0;
     double total = 0, cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const double cpuStart = processCpuSeconds();
-        TSuchThread t(query, list, split);
+        TSuchThread t(query, list, folded, split);
         t.WaitFor();
         total += std::chrono::duration<double>(Clock::now() - start).count();
         cpu += processCpuSeconds() - cpuStart;
@@ -111,12 +121,33 @@ void SearchRuns(benchmark::internal::Benchmark* ABenchmark) {
         ->ReportAggregatesOnly(true);
 }
 
-// From the request to stop, while the search runs, to the thread's end.
-void BM_Terminate(benchmark::State& state) {
+// Making the folded texts of the whole file, and the memory they take beside the file's
+// size.
+void BM_Gleichsetzen(benchmark::State& state) {
     const TDatensatzDynArray& list = sortedEntries();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto folded = TFoldedTexts::Build(list.storePtr());
+        bytes = folded->OwnBytes();
+        state.PauseTiming();
+        {
+            const auto drop = folded; // freed outside the time
+        }
+        state.ResumeTiming();
+    }
+    const double fileBytes = static_cast<double>(Bench::FileSize(Bench::DataFile()));
+    state.counters["fold_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["x_file"] = static_cast<double>(bytes) / fileBytes;
+}
+
+// From the request to stop, while the search runs, to the thread's end.
+void BM_Terminate(benchmark::State& state, bool fold) {
+    const TDatensatzDynArray& list = sortedEntries();
+    const std::shared_ptr<const TFoldedTexts> folded = fold ? foldedTexts() : nullptr;
     for (auto _ : state) {
         state.PauseTiming();
-        TSuchThread t(QStringLiteral("e"), list);
+        TSuchThread t(QStringLiteral("e"), list, folded);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         state.ResumeTiming();
         t.Terminate();
@@ -127,17 +158,34 @@ void BM_Terminate(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, leer, "", 0)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, bahn, "bahn", 0, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12, "müller 12", 0, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, Bahn, "Bahn", 0, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, xylophon, "xylophon", 0, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, leer, "", 0, false)->Apply(SearchRuns);
 // The same on one core, to show what the second one brings.
-BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1)->Apply(SearchRuns);
-BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1)->Apply(SearchRuns);
-BENCHMARK(BM_Terminate)
+BENCHMARK_CAPTURE(BM_Suche, bahn_1, "bahn", 1, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, mueller_12_1, "müller 12", 1, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, Bahn_1, "Bahn", 1, false)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, xylophon_1, "xylophon", 1, false)->Apply(SearchRuns);
+// In the folded spelling.
+BENCHMARK(BM_Gleichsetzen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Suche, gleich_bahn, "bahn", 0, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_mueller_12, "müller 12", 0, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_Bahn, "Bahn", 0, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_xylophon, "xylophon", 0, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_bahn_1, "bahn", 1, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_mueller_12_1, "müller 12", 1, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Suche, gleich_xylophon_1, "xylophon", 1, true)->Apply(SearchRuns);
+BENCHMARK_CAPTURE(BM_Terminate, plain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Terminate, gleich, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)

@@ -17,9 +17,8 @@ using namespace Kelvaro;
 namespace {
 
 const char* const Hilfe =
-    "Aufruf: kelvaro-suche [--exakt] [--dateireihenfolge] [--anzahl] [--zeit] [--wiederholen N] "
-    "DATEI\n"
-    "                     [SUCHTEXT ...]\n"
+    "Aufruf: kelvaro-suche [--exakt] [--gleichsetzen] [--dateireihenfolge] [--anzahl] [--zeit]\n"
+    "                     [--wiederholen N] DATEI [SUCHTEXT ...]\n"
     "\n"
     "Sucht in der Datendatei DATEI alle Eintr\xC3\xA4ge, die jedes Wort des Suchtextes enthalten,\n"
     "und gibt sie als UTF-8 aus, einen Eintrag je Zeile. Ein klein geschriebenes Wort findet\n"
@@ -27,9 +26,12 @@ const char* const Hilfe =
     "buchstaben nur genau diese.\n"
     "\n"
     "  --exakt             jedes Wort genau so, wie es geschrieben ist (wie Umschalt+Eingabe)\n"
+    "  --gleichsetzen      Schreibweisen gleichsetzen (\xC3\xA4 = ae, \xC3\x9F = ss, \xC3\xA9 = "
+    "e)\n"
     "  --dateireihenfolge  Treffer in der Reihenfolge der Datei statt sortiert\n"
     "  --anzahl            nur die Anzahl der Treffer ausgeben\n"
-    "  --zeit              Lade- und Suchzeit auf der Fehlerausgabe melden\n"
+    "  --zeit              Lade- und Suchzeit auf der Fehlerausgabe melden (mit --gleichsetzen\n"
+    "                      auch Zeit und Speicher der gleichgesetzten Schreibweisen)\n"
     "  --wiederholen N     die Suche N-mal ausf\xC3\xBChren; mit --zeit wird der Median gemeldet\n"
     "                      und die Zeit der ersten Suche dazu\n"
     "  --help              diese Hilfe\n"
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
     // The heap in large pages, as in the program, so the times are the program's.
     StartWithLargeHeapPages(argv);
     QCoreApplication app(argc, argv);
-    bool exakt = false, dateireihenfolge = false, anzahl = false, zeit = false;
+    bool exakt = false, gleichsetzen = false, dateireihenfolge = false, anzahl = false,
+         zeit = false;
     int wiederholen = 1;
     QString datei;
     QStringList suchworte;
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (!optionsDone && arg == "--exakt") {
             exakt = true;
+        } else if (!optionsDone && arg == "--gleichsetzen") {
+            gleichsetzen = true;
         } else if (!optionsDone && arg == "--dateireihenfolge") {
             dateireihenfolge = true;
         } else if (!optionsDone && arg == "--anzahl") {
@@ -108,7 +113,15 @@ int main(int argc, char** argv) {
 
     const TDatensatzDynArray list = d.GetList(!dateireihenfolge);
     const QString text = suchworte.join(u' ').trimmed();
-    // As the program does once a file is loaded, before the user types.
+    // As the program does once a file is loaded, before the user types: the folded
+    // spelling only when it is asked for.
+    std::shared_ptr<const TFoldedTexts> folded;
+    double foldMs = 0;
+    if (gleichsetzen) {
+        const auto foldStart = std::chrono::steady_clock::now();
+        folded = TFoldedTexts::Build(list.storePtr());
+        foldMs = msSince(foldStart);
+    }
     TSuchThread::Prepare(list);
     // Every run is a whole search as the program makes one: a new search thread that
     // starts at once, waited for to its end.
@@ -116,7 +129,7 @@ int main(int argc, char** argv) {
     TIndexList hits;
     for (int run = 0; run < wiederholen; ++run) {
         const auto searchStart = std::chrono::steady_clock::now();
-        TSuchThread search(text, list);
+        TSuchThread search(text, list, folded);
         search.WaitFor();
         searchMs.push_back(msSince(searchStart));
         hits = exakt ? search.IndexListCaseSensitive() : search.IndexListIgnoreCase();
@@ -124,6 +137,9 @@ int main(int argc, char** argv) {
 
     if (zeit) {
         std::fprintf(stderr, "Laden: %.1f ms\n", loadMs);
+        if (folded)
+            std::fprintf(stderr, "Gleichsetzen: %.1f ms, %.1f MB\n", foldMs,
+                         static_cast<double>(folded->OwnBytes()) / 1e6);
         if (wiederholen == 1)
             std::fprintf(stderr, "Suche: %.1f ms\n", searchMs[0]);
         else

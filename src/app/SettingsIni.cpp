@@ -58,6 +58,7 @@ struct TReadSettings {
     QString DatendateiName;
     bool SortList = true;
     bool SoundsEnabled = true;
+    bool FoldSpelling = false;
 };
 
 TReadSettings readSettings(const TIniFile& ini) {
@@ -81,6 +82,7 @@ TReadSettings readSettings(const TIniFile& ini) {
         s.DatendateiName.clear();
     s.SortList = ini.ReadBool(SettingsSection, u"SortList", true);
     s.SoundsEnabled = ini.ReadBool(SettingsSection, u"SoundsEnabled", true);
+    s.FoldSpelling = ini.ReadBool(SettingsSection, u"FoldSpelling", false);
     return s;
 }
 
@@ -116,6 +118,7 @@ bool LoadIniFile(const QString& path, TSettings& settings, TWindowSettings& wind
     settings.DatendateiName = s.DatendateiName;
     settings.SortList = s.SortList;
     settings.SoundsEnabled = s.SoundsEnabled;
+    settings.FoldSpelling = s.FoldSpelling;
     return true;
 }
 
@@ -135,6 +138,7 @@ bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSe
     ini.WriteString(SettingsSection, u"DatendateiName", settings.DatendateiName);
     ini.WriteBool(SettingsSection, u"SortList", settings.SortList);
     ini.WriteBool(SettingsSection, u"SoundsEnabled", settings.SoundsEnabled);
+    ini.WriteBool(SettingsSection, u"FoldSpelling", settings.FoldSpelling);
     return ini.SaveToFile(path);
 }
 

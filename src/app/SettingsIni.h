@@ -32,13 +32,13 @@ struct TDataFolderPlaces {
 QString IniFilePath(const TSettings& ASettings);
 
 // Reads the settings file at path into the settings (CloseCheck, DatenPath,
-// DatendateiName, SortList, SoundsEnabled) and into window, with every read rule and
+// DatendateiName, SortList, SoundsEnabled, FoldSpelling) and into window, with every read rule and
 // default, then resolves the data folder. A missing file reads as empty. False when the
 // file exists but cannot be read; then nothing is changed.
 bool LoadIniFile(const QString& path, TSettings& settings, TWindowSettings& window,
                  const TDataFolderPlaces& places);
 
-// Writes all twelve keys from the settings and window into the file at path, keeping
+// Writes all thirteen keys from the settings and window into the file at path, keeping
 // unknown sections and keys, the order and the encoding of the existing file. False when
 // the file cannot be read or written.
 bool SaveIniFile(const QString& path, const TSettings& settings, const TWindowSettings& window);

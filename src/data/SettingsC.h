@@ -16,6 +16,9 @@ struct TSettings {
     QString DatendateiName;    // file name (no folder) of the current data file
     bool SortList = true;      // results and entries listed sorted
     bool SoundsEnabled = true; // sound cues are played
+    // Entries and search words are compared in a folded spelling: ä = ae, ß = ss, é = e
+    // (data/SpellingFold.h).
+    bool FoldSpelling = false;
 
     // The program's folders and files, computed once at start (app/StartPaths.h).
     // Folder paths end with "/".

@@ -1,6 +1,8 @@
 #include "search/SuchThreadC.h"
 
 #include "data/FastFind.h"
+#include "data/SpellingFold.h"
+#include "data/TextCodec.h"
 #include "platform/Barrier.h"
 #include "platform/CoreShare.h"
 
@@ -81,10 +83,13 @@ TSearchSplit TSearchSplit::ForThisMachine() {
 
 namespace {
 
-// A word as the scan needs it: UTF-8, and where a lower-case word may be found.
+// A word as the scan needs it: UTF-8, and where a lower-case word may be found. In the
+// folded spelling also its lower case, which every text that holds the word as typed
+// holds in its lower case: what the folded lower-case texts are scanned for.
 struct Word {
     std::string utf8;
     bool lowercase;
+    std::string lower;
 };
 
 bool hasLoneSurrogate(const QString& s) {
@@ -98,15 +103,20 @@ bool hasLoneSurrogate(const QString& s) {
     return false;
 }
 
-// The rule for one entry, straight from its definition, on UTF-16 texts. Used only for
-// words that UTF-8 cannot hold (a lone surrogate, which may match half of a pair).
-void searchPerEntry(const TDatensatzDynArray& list, const TSuchString& text,
+// The rule for one entry, straight from its definition, on UTF-16 texts (in the folded
+// spelling when folded). Used only for words that UTF-8 cannot hold (a lone surrogate,
+// which may match half of a pair).
+void searchPerEntry(const TDatensatzDynArray& list, const TSuchString& text, bool folded,
                     const std::atomic<bool>& stop, std::vector<std::int32_t>& exactHits,
                     std::vector<std::int32_t>& smartHits) {
     for (std::int32_t k = 0; k < list.size(); ++k) {
         if ((k & 1023) == 0 && stop.load(std::memory_order_relaxed))
             return;
-        const TDatensatz e = list[k];
+        TDatensatz e = list[k];
+        if (folded) {
+            e.TextCaseSensitive = FoldSpelling(e.TextCaseSensitive);
+            e.TextIgnoreCase = e.TextCaseSensitive.toLower();
+        }
         bool exact = true, smart = true;
         for (const TSuchString::TWort& w : text.FList) {
             if (exact || !w.IsLowercase) {
@@ -163,6 +173,7 @@ struct ThreadHits {
     LineBits smart, exact;
     bool any = false;
     std::vector<PendingHit> pending; // of the piece being searched
+    std::string folded;              // room for one entry's text in the folded spelling
 };
 
 // Asks for the memory at p to be fetched into the cache ahead of its use.
@@ -206,23 +217,30 @@ bool contains(std::string_view text, const std::string& word) {
     return text.size() >= word.size() && FindBytes(text, word) != std::string_view::npos;
 }
 
-// A run of slots of one block, the unit that threads take.
+// A run of slots of one block, the unit that threads take; with the block's folded
+// texts when the search is in the folded spelling.
 struct Piece {
     const TextBlock* block;
+    const TFoldedBlock* folded;
     std::uint32_t first, end; // local slots [first, end)
 };
 
-std::vector<Piece> cutIntoPieces(const LineStore& store, std::size_t pieceBytes) {
+// Pieces of about pieceBytes of the texts that are scanned: the lower-case ones, or their
+// folds.
+std::vector<Piece> cutIntoPieces(const LineStore& store, const TFoldedTexts* folded,
+                                 std::size_t pieceBytes) {
     std::vector<Piece> pieces;
-    for (const auto& block : store.blocks()) {
-        const std::uint32_t* starts = block->icStarts();
+    for (std::size_t i = 0; i < store.blocks().size(); ++i) {
+        const TextBlock* block = store.blocks()[i].get();
+        const TFoldedBlock* fold = folded ? &folded->Block(i) : nullptr;
+        const std::uint32_t* starts = fold ? fold->starts() : block->icStarts();
         const std::uint32_t count = block->count();
         for (std::uint32_t first = 0; first < count;) {
             const std::uint64_t limit = std::uint64_t{starts[first]} + pieceBytes;
             std::uint32_t end = static_cast<std::uint32_t>(
                 std::upper_bound(starts + first + 1, starts + count + 1, limit) - starts - 1);
             end = std::max(end, first + 1);
-            pieces.push_back({block.get(), first, end});
+            pieces.push_back({block, fold, first, end});
             first = end;
         }
     }
@@ -240,9 +258,11 @@ struct LaterPlaces {
 class SearchJob {
 public:
     SearchJob(const LineStore& store, std::vector<Word> words, std::vector<Piece> pieces,
-              std::size_t lookupBytes, const std::atomic<bool>& stop)
+              std::size_t lookupBytes, bool folded, const std::atomic<bool>& stop)
         : FStore(store), FWords(std::move(words)), FPieces(std::move(pieces)),
-          FLookupBytes(lookupBytes), FStop(stop) {
+          FLookupBytes(lookupBytes), FFolded(folded), FStop(stop) {
+        FAllLowercase =
+            std::all_of(FWords.begin(), FWords.end(), [](const Word& w) { return w.lowercase; });
         // The longest word finds the fewest candidates; the others are checked per entry.
         FDriver =
             &*std::max_element(FWords.begin(), FWords.end(), [](const Word& a, const Word& b) {
@@ -273,6 +293,8 @@ private:
     // to look in for the result list, and the case-sensitive list looks in the text as
     // typed.
     bool searchPiece(const Piece& piece, ThreadHits& hits) const {
+        if (FFolded)
+            return searchPieceFolded(piece, hits);
         const TextBlock& b = *piece.block;
         if (FDriver->lowercase && b.caseBits()) {
             // Where the lower case changed no character's place, the lower-case texts
@@ -284,7 +306,8 @@ private:
                         return;
                     hits.smart.set(line);
                     hits.any = true;
-                    if (asTyped(b, slot, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot))
+                    const BitsText t = plainBitsText(b, slot);
+                    if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
                         hits.exact.set(line);
                 },
                 b.caseBits());
@@ -325,6 +348,76 @@ private:
                         if (allOthersIn(cs, {}, false))
                             hits.exact.set(line);
                     });
+    }
+
+    // In the folded spelling the folded lower-case texts hold every word's lower case
+    // where an entry matches, and the lower-case words in full. A word with a capital,
+    // and every word for the case-sensitive list, must be in the folded text as typed:
+    // with only lower-case words that is read from the bits of changed bytes where they
+    // tell it (TFoldedBlock::CaseBitsTell), in the same pass; else the hits' texts as
+    // typed are folded on the spot. Only the lower-case fold is kept.
+    bool searchPieceFolded(const Piece& piece, ThreadHits& hits) const {
+        const TextBlock& b = *piece.block;
+        const TFoldedBlock& f = *piece.folded;
+        const bool readBits = FAllLowercase && b.caseBits();
+        // No fold is longer than its lower-case text: the bits lie after the folds' places,
+        // as far as at the piece's start and a few bytes more towards its end.
+        const std::size_t bitsShift = b.icStarts()[piece.first] - f.starts()[piece.first];
+        hits.pending.clear();
+        if (!scanText(
+                piece, f.data(), f.starts(), FDriver->lower,
+                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
+                    const std::string_view text = f.text(slot);
+                    for (const Word& w : FWords)
+                        if (&w != FDriver && !contains(text, w.lower))
+                            return;
+                    if (readBits && f.CaseBitsTell(slot)) {
+                        hits.smart.set(line);
+                        hits.any = true;
+                        const BitsText t = foldedBitsText(b, f, slot);
+                        if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
+                            hits.exact.set(line);
+                        return;
+                    }
+                    hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
+                },
+                readBits ? b.caseBits() : nullptr, bitsShift))
+            return false;
+        const char* csData = b.csData().data();
+        const std::uint32_t* csStarts = b.csStarts();
+        const std::vector<PendingHit>& pending = hits.pending;
+        constexpr std::size_t Ahead = 16;
+        for (std::size_t i = 0; i < std::min(Ahead, pending.size()); ++i)
+            prefetch(csData + csStarts[pending[i].slot]);
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (i + Ahead < pending.size())
+                prefetch(csData + csStarts[pending[i + Ahead].slot]);
+            const PendingHit& h = pending[i];
+            const std::string_view cs = b.cs(h.slot);
+            if (hits.folded.size() < cs.size())
+                hits.folded.resize(std::max(cs.size(), 2 * hits.folded.size()));
+            const std::string_view asTyped(hits.folded.data(),
+                                           WriteFoldedSpellingUtf8(cs, hits.folded.data()));
+            bool smart = true, exact = true;
+            for (const Word& w : FWords) {
+                // A lower-case word is in the folded lower-case text already; as typed it
+                // only counts for the case-sensitive list.
+                if (!contains(asTyped, w.utf8)) {
+                    exact = false;
+                    if (!w.lowercase) {
+                        smart = false;
+                        break;
+                    }
+                }
+            }
+            if (!smart)
+                continue;
+            hits.smart.set(h.line);
+            hits.any = true;
+            if (exact)
+                hits.exact.set(h.line);
+        }
+        return true;
     }
 
     // Marks the pending hits of a lower-case driving word as found, and as found exactly
@@ -370,9 +463,18 @@ private:
     bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit,
               const std::uint64_t* caseBits = nullptr) const {
         const TextBlock& block = *piece.block;
-        const std::string_view data = lowerCaseText ? block.icData() : block.csData();
-        const std::uint32_t* starts = lowerCaseText ? block.icStarts() : block.csStarts();
-        const std::string& word = FDriver->utf8;
+        return scanText(piece, lowerCaseText ? block.icData() : block.csData(),
+                        lowerCaseText ? block.icStarts() : block.csStarts(), FDriver->utf8,
+                        std::forward<OnHit>(onHit), caseBits);
+    }
+
+    // The same on the texts data with their slot starts, for word; the case bits lie
+    // bitsShift bytes after the places in data.
+    template <typename OnHit>
+    bool scanText(const Piece& piece, std::string_view data, const std::uint32_t* starts,
+                  const std::string& word, OnHit&& onHit, const std::uint64_t* caseBits = nullptr,
+                  std::size_t bitsShift = 0) const {
+        const TextBlock& block = *piece.block;
         const std::size_t pieceEnd = starts[piece.end];
         std::uint32_t cursor = piece.first;
         std::size_t slotEnd = starts[piece.first]; // end of the last slot dealt with
@@ -384,7 +486,8 @@ private:
             // The hits' case bits are spread thinly over the window's: asked for all at
             // once, they come in while the text is scanned.
             if (caseBits)
-                for (std::size_t at = window / 64; at < (windowEnd + 63) / 64; at += 8)
+                for (std::size_t at = (window + bitsShift) / 64;
+                     at < (windowEnd + bitsShift + 63) / 64; at += 8)
                     prefetch(reinterpret_cast<const char*>(caseBits + at));
             // The words that start in the window, also where they reach beyond it.
             const std::string_view text =
@@ -420,25 +523,44 @@ private:
         return true;
     }
 
-    // Whether the lower-case word is in the slot's text as typed, in a block with case
-    // bits, given a place at of the word in the slot's lower-case text and none before,
-    // and places of the word found after it.
-    static bool asTyped(const TextBlock& b, std::uint32_t slot, const std::string& word,
-                        std::size_t at, LaterPlaces later = {}) {
-        const std::uint64_t* bits = b.caseBits();
-        const std::string_view ic = b.icData();
-        const std::size_t end = b.icStarts()[slot + 1] - 1; // the text's end, before '\n'
+    // A slot's texts where the bits of changed bytes are read for them: the block's texts
+    // that are scanned (the lower-case ones, or their folds), the slot's text there
+    // [start, end) (before its '\n'), and how many bytes after their places in data the
+    // bits of the same characters lie.
+    struct BitsText {
+        const std::uint64_t* bits;
+        std::string_view data;
+        std::size_t start, end;
+        std::size_t shift;
+    };
+
+    static BitsText plainBitsText(const TextBlock& b, std::uint32_t slot) {
+        const std::uint32_t* starts = b.icStarts();
+        return {b.caseBits(), b.icData(), starts[slot], starts[slot + 1] - 1, 0};
+    }
+
+    // For a slot whose bits tell its folded text as typed (TFoldedBlock::CaseBitsTell).
+    static BitsText foldedBitsText(const TextBlock& b, const TFoldedBlock& f, std::uint32_t slot) {
+        const std::uint32_t* starts = f.starts();
+        return {b.caseBits(), f.data(), starts[slot], starts[slot + 1] - 1,
+                std::size_t{b.icStarts()[slot]} - starts[slot]};
+    }
+
+    // Whether the lower-case word is in the slot's text as typed, given a place at of the
+    // word in t.data and none before in the slot, and places of the word found after it.
+    static bool asTyped(const BitsText& t, const std::string& word, std::size_t at,
+                        LaterPlaces later = {}) {
         for (;;) {
-            if (noneChanged(bits, at, word.size()))
+            if (noneChanged(t.bits, at + t.shift, word.size()))
                 return true;
-            if (!later.places.empty() && later.places.front() + word.size() <= end) {
+            if (!later.places.empty() && later.places.front() + word.size() <= t.end) {
                 at = later.places.front();
                 later.places = later.places.subspan(1);
                 continue;
             }
-            if (later.complete || at + word.size() >= end)
+            if (later.complete || at + word.size() >= t.end)
                 return false;
-            const std::size_t next = FindBytes(ic.substr(at + 1, end - at - 1), word);
+            const std::size_t next = FindBytes(t.data.substr(at + 1, t.end - at - 1), word);
             if (next == std::string_view::npos)
                 return false;
             at += next + 1;
@@ -459,17 +581,16 @@ private:
         return true;
     }
 
-    // Whether every word but the driving one is in the slot's text as typed, in a block
-    // with case bits.
-    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot) const {
+    // Whether every word but the driving one is in the slot's text as typed, t its texts
+    // where the bits of changed bytes are read.
+    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot, const BitsText& t) const {
         for (const Word& w : FWords) {
             if (&w == FDriver)
                 continue;
             bool found;
             if (w.lowercase) {
-                const std::size_t at = FindBytes(b.ic(slot), w.utf8);
-                found = at != std::string_view::npos &&
-                        asTyped(b, slot, w.utf8, b.icStarts()[slot] + at);
+                const std::size_t at = FindBytes(t.data.substr(t.start, t.end - t.start), w.utf8);
+                found = at != std::string_view::npos && asTyped(t, w.utf8, t.start + at);
             } else {
                 found = contains(b.cs(slot), w.utf8);
             }
@@ -494,6 +615,8 @@ private:
     const Word* FDriver;
     const std::vector<Piece> FPieces;
     const std::size_t FLookupBytes;
+    const bool FFolded;
+    bool FAllLowercase = false;
     const std::atomic<bool>& FStop;
     std::atomic<std::size_t> FNext{0};
 };
@@ -600,7 +723,7 @@ std::size_t bitMemoryWords(std::size_t ASetWords, int AThreads) {
 
 void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase,
-               TSearchSplit split, BigArray<std::uint64_t> bitMemory) {
+               TSearchSplit split, BigArray<std::uint64_t> bitMemory, const TFoldedTexts* folded) {
     caseSensitive = TIndexList();
     ignoreCase = TIndexList();
     if (ASuchString.FList.empty()) {
@@ -616,7 +739,7 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         lone = lone || hasLoneSurrogate(w.Wort);
     if (lone) {
         std::vector<std::int32_t> exactHits, smartHits;
-        searchPerEntry(AList, ASuchString, stop, exactHits, smartHits);
+        searchPerEntry(AList, ASuchString, folded != nullptr, stop, exactHits, smartHits);
         if (!stop.load(std::memory_order_relaxed)) {
             caseSensitive = TIndexList::Of(std::move(exactHits));
             ignoreCase = TIndexList::Of(std::move(smartHits));
@@ -627,13 +750,17 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     std::vector<Word> words;
     for (const auto& w : ASuchString.FList) {
         const QByteArray utf8 = w.Wort.toUtf8();
-        words.push_back(
-            {std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), w.IsLowercase});
+        Word word{std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                  w.IsLowercase,
+                  {}};
+        if (folded)
+            AppendLowerCaseUtf8(word.utf8, word.lower);
+        words.push_back(std::move(word));
     }
     const LineStore& store = AList.store();
     SearchJob job(store, std::move(words),
-                  cutIntoPieces(store, std::max<std::size_t>(split.pieceBytes, 1)),
-                  split.lookupBytes, stop);
+                  cutIntoPieces(store, folded, std::max<std::size_t>(split.pieceBytes, 1)),
+                  split.lookupBytes, folded != nullptr, stop);
 
     // The bit sets of all threads in one block from the ordinary heap, where the memory
     // the last search gave back is taken again: a fresh huge page for them, zeroed by the
@@ -654,6 +781,7 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         hits.push_back({LineBits(bits.data() + setWords * (2 * t), setWords),
                         LineBits(bits.data() + setWords * (2 * t + 1), setWords),
                         false,
+                        {},
                         {}});
 
     // Every thread first takes pieces until none is left; when all are done, one of
@@ -726,12 +854,21 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
                          TSearchSplit ASplit)
-    : TSuchThread(ASuchString, std::move(ADsList), ASplit, false) {}
+    : TSuchThread(ASuchString, std::move(ADsList), nullptr, ASplit, false) {}
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
-                         TSearchSplit ASplit, bool AStopped)
-    : FDsList(std::move(ADsList)), FSplit(ASplit), FTerminated(AStopped) {
-    FSuchString.SetData(ASuchString);
+                         std::shared_ptr<const TFoldedTexts> AFolded, TSearchSplit ASplit)
+    : TSuchThread(ASuchString, std::move(ADsList), std::move(AFolded), ASplit, false) {}
+
+TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
+                         std::shared_ptr<const TFoldedTexts> AFolded, TSearchSplit ASplit,
+                         bool AStopped)
+    : FDsList(std::move(ADsList)), FFolded(std::move(AFolded)), FSplit(ASplit),
+      FTerminated(AStopped) {
+    // In the folded spelling the words are folded as the entries are.
+    FSuchString.SetData(FFolded ? FoldSpelling(ASuchString) : ASuchString);
+    if (FFolded && !FFolded->IsFor(FDsList.store()))
+        FFolded = TFoldedTexts::Build(FDsList.storePtr(), FFolded.get());
     // The bit sets' memory comes from the heap of the thread that starts the searches,
     // where the last search gave it back: a new search thread may get a share of the
     // heap that never had it, and fresh memory costs a fault per page.
@@ -744,7 +881,7 @@ TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
 void TSuchThread::Prepare(TDatensatzDynArray ADsList, TSearchSplit ASplit) {
     // A new thread, as every search has: a thread that ends leaves its stack and its
     // share of the heap to the next one.
-    TSuchThread(QStringLiteral("x"), std::move(ADsList), ASplit, true).WaitFor();
+    TSuchThread(QStringLiteral("x"), std::move(ADsList), nullptr, ASplit, true).WaitFor();
 }
 
 TSuchThread::~TSuchThread() {
@@ -760,7 +897,7 @@ void TSuchThread::WaitFor() {
 void TSuchThread::Execute() {
     try {
         RunSearch(FDsList, FSuchString, FTerminated, FIndexList[0], FIndexList[1], FSplit,
-                  std::move(FBitMemory));
+                  std::move(FBitMemory), FFolded.get());
     } catch (const std::bad_alloc&) {
         // Out of memory: the search ends with empty lists rather than taking the
         // program down with it.

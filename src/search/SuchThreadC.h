@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatenHelperC.h"
+#include "data/SpellingFold.h"
 #include "platform/BigBuffer.h"
 
 #include <QString>
@@ -84,6 +85,13 @@ class TSuchThread {
 public:
     TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
                 TSearchSplit ASplit = TSearchSplit::ForThisMachine());
+    // A search in the folded spelling (data/SpellingFold.h): the search text and the
+    // entries are compared folded, by the same rule. AFolded holds the folded texts of
+    // ADsList's store; folds made for another version of the texts are brought up to
+    // date here, sharing what is unchanged. Null: the plain search.
+    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
+                std::shared_ptr<const TFoldedTexts> AFolded,
+                TSearchSplit ASplit = TSearchSplit::ForThisMachine());
     ~TSuchThread();
     TSuchThread(const TSuchThread&) = delete;
 
@@ -100,17 +108,18 @@ public:
     void WaitFor();
     bool Finished() const { return FFinished.load(std::memory_order_acquire); }
 
-    // Read only after WaitFor.
+    // Read only after WaitFor. In the folded spelling the words are the folded ones.
     const TIndexList& IndexListCaseSensitive() const { return FIndexList[0]; }
     const TIndexList& IndexListIgnoreCase() const { return FIndexList[1]; }
     const TSuchString& SuchString() const { return FSuchString; }
 
 private:
-    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList, TSearchSplit ASplit,
-                bool AStopped);
+    TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
+                std::shared_ptr<const TFoldedTexts> AFolded, TSearchSplit ASplit, bool AStopped);
     void Execute();
 
     TDatensatzDynArray FDsList;
+    std::shared_ptr<const TFoldedTexts> FFolded;
     TSuchString FSuchString;
     TSearchSplit FSplit;
     BigArray<std::uint64_t> FBitMemory;
@@ -123,10 +132,12 @@ private:
 // The search itself, for one array and one parsed text; used by the thread and by
 // tools that search without a thread of their own. stop is polled while scanning (by
 // every thread of the split); a stopped search returns empty lists. bitMemory, when big
-// enough, holds the search's bit sets; else they get memory of their own.
+// enough, holds the search's bit sets; else they get memory of their own. With folded
+// (the folded texts of AList's store) the entries are compared in the folded spelling,
+// with the words of ASuchString folded already.
 void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
                const std::atomic<bool>& stop, TIndexList& caseSensitive, TIndexList& ignoreCase,
                TSearchSplit split = TSearchSplit::ForThisMachine(),
-               BigArray<std::uint64_t> bitMemory = {});
+               BigArray<std::uint64_t> bitMemory = {}, const TFoldedTexts* folded = nullptr);
 
 } // namespace Kelvaro

@@ -141,6 +141,7 @@ void TForm1_LF::CreateMenus() {
         {m.MM_E_SortList, [this] { MM_E_SortListClick(); }},
         {m.MM_E_CloseCheck, [this] { FSettings.CloseCheck = !FSettings.CloseCheck; }},
         {m.MM_E_SoundsEnabled, [this] { FSettings.SoundsEnabled = !FSettings.SoundsEnabled; }},
+        {m.MM_E_FoldSpelling, [this] { MM_E_FoldSpellingClick(); }},
     };
     for (const auto& [action, handler] : served) {
         action->setEnabled(true);
@@ -302,10 +303,18 @@ void TForm1_LF::MM_EinstellungenClick() {
     FMenus.MM_E_SortList->setChecked(FSettings.SortList);
     FMenus.MM_E_CloseCheck->setChecked(FSettings.CloseCheck);
     FMenus.MM_E_SoundsEnabled->setChecked(FSettings.SoundsEnabled);
+    FMenus.MM_E_FoldSpelling->setChecked(FSettings.FoldSpelling);
 }
 
 void TForm1_LF::MM_E_SortListClick() {
     FSettings.SortList = !FSettings.SortList;
+    FLiveSearch->StartSearch();
+    FLiveSearch->RequestFill(TFillFocus::Move);
+}
+
+void TForm1_LF::MM_E_FoldSpellingClick() {
+    // The current search text is searched again at once, now by the other rule.
+    FSettings.FoldSpelling = !FSettings.FoldSpelling;
     FLiveSearch->StartSearch();
     FLiveSearch->RequestFill(TFillFocus::Move);
 }

@@ -138,6 +138,7 @@ private:
     void MM_K_AlleClick();
     void MM_EinstellungenClick();
     void MM_E_SortListClick();
+    void MM_E_FoldSpellingClick();
 
     // Opens AMenu for the keyboard (context menu key, Shift+F10) below the current line of
     // AControl, or at its top left.

@@ -78,6 +78,8 @@ const TItemDef Items[] = {
      u"Sicherheitsabfrage beim &Beenden des Programms", K()},
     {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_SoundsEnabled, "MM_E_SoundsEnabled",
      u"&Sounds wiedergeben", K()},
+    {&THauptMenus::MM_Einstellungen, &THauptMenus::MM_E_FoldSpelling, "MM_E_FoldSpelling",
+     u"Schreibweisen &gleichsetzen (ä = ae, ß = ss, é = e)", K()},
 
     {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Hilfe, "MM_H_Hilfe", u"&Hilfe...", K(Qt::Key_F1)},
     {&THauptMenus::MM_Hilfe, &THauptMenus::MM_H_Kurztasten, "MM_H_Kurztasten", u"&Kurztasten...",
@@ -128,8 +130,8 @@ THauptMenus CreateHauptMenus(QMenuBar* ABar, QWidget* AOwner) {
         action->setEnabled(false);
         m.*def.Action = action;
     }
-    for (QAction* check :
-         {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled, m.MM_D_DesktopLink})
+    for (QAction* check : {m.MM_E_SortList, m.MM_E_CloseCheck, m.MM_E_SoundsEnabled,
+                           m.MM_E_FoldSpelling, m.MM_D_DesktopLink})
         check->setCheckable(true);
     return m;
 }

@@ -43,6 +43,7 @@ struct THauptMenus {
     QAction* MM_E_SortList = nullptr;
     QAction* MM_E_CloseCheck = nullptr;
     QAction* MM_E_SoundsEnabled = nullptr;
+    QAction* MM_E_FoldSpelling = nullptr;
 
     QMenu* MM_Hilfe = nullptr;
     QAction* MM_H_Hilfe = nullptr;

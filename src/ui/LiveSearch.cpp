@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <new>
+
 #include <utility>
 
 namespace Kelvaro {
@@ -53,7 +55,26 @@ void TLiveSearch::StartSearch() {
     // the new one starts.
     SuchThread.reset();
     FSuchListe = FDaten.Datendatei().GetList(FSettings.SortList);
-    SuchThread = std::make_unique<TSuchThread>(TrimText(C.LE_Text->text()), FSuchListe);
+    SuchThread = std::make_unique<TSuchThread>(TrimText(C.LE_Text->text()), FSuchListe,
+                                               FoldedTextsFor(FSuchListe));
+}
+
+std::shared_ptr<const TFoldedTexts> TLiveSearch::FoldedTextsFor(const TDatensatzDynArray& AList) {
+    if (!FSettings.FoldSpelling) {
+        FFolded.reset(); // the option off costs no memory
+        return nullptr;
+    }
+    if (!FFolded || !FFolded->IsFor(AList.store())) {
+        try {
+            // After an edit only the new texts are folded; the rest is shared.
+            FFolded = TFoldedTexts::Build(AList.storePtr(), FFolded.get());
+        } catch (const std::bad_alloc&) {
+            // Without the memory for the folded texts the search keeps the plain rule
+            // rather than failing.
+            FFolded.reset();
+        }
+    }
+    return FFolded;
 }
 
 void TLiveSearch::EnableSearchButton() {
@@ -186,7 +207,10 @@ void TLiveSearch::FillAll(TFillFocus AFocus) {
     if (AFocus == TFillFocus::Move && !all.empty())
         C.LB_Liste->setFocus(Qt::OtherFocusReason);
     // Texts the searches have not met yet (a file shown, loaded again or changed): the
-    // searches are readied for them before the user types.
+    // searches are readied for them before the user types, the folded texts made too
+    // while the folded spelling is on.
+    if (!all.empty())
+        FoldedTextsFor(all);
     if (!all.empty() && FPreparedStore != &all.store()) {
         TSuchThread::Prepare(all);
         FPreparedStore = &all.store();

@@ -83,6 +83,9 @@ public:
 
 private:
     void Fill();
+    // The folded texts of AList's entries while the folded spelling is on (made when they
+    // are missing or out of date); nullptr, and none kept, while it is off.
+    std::shared_ptr<const TFoldedTexts> FoldedTextsFor(const TDatensatzDynArray& AList);
     void FillHits(TIndexList AHits, TFillFocus AFocus);
     void FillAll(TFillFocus AFocus);
 
@@ -95,8 +98,9 @@ private:
     TFillFocus FFillFocus = TFillFocus::Leave;
     bool FIsShiftPressed = false;
     std::unique_ptr<TSuchThread> SuchThread;
-    TDatensatzDynArray FSuchListe;        // the entry array SuchThread searches
-    const void* FPreparedStore = nullptr; // the texts the searches were last readied for
+    TDatensatzDynArray FSuchListe;               // the entry array SuchThread searches
+    const void* FPreparedStore = nullptr;        // the texts the searches were last readied for
+    std::shared_ptr<const TFoldedTexts> FFolded; // while the folded spelling is on
 };
 
 } // namespace Kelvaro

@@ -167,6 +167,7 @@ def run(kelvaro, workdir):
                       ['q'])
         scenario.step('F4 into the large list speaks its current entry', ['F4'],
                       ['Ergebnisse', 'Lindner Hans Telefon 0711 123'])
+        fold_spelling_steps(scenario)
         check_window_state(session, scenario)
     finally:
         scenario.print_report()
@@ -283,6 +284,26 @@ def chooser_steps(scenario):
          ['Datendatei und -ordner wählen', 'Datendateien', '*Telefonliste (200000)'])
     step('Tab reaches the data folder', ['Tab'], ['Datenordner:'])
     step('Ctrl+F4 closes it', ['ctrl+F4'], ['Kelvaro V1.0'])
+
+
+def fold_spelling_steps(scenario):
+    """The settings item that takes ä for ae: its name with the rule and its state are
+    spoken, and switching it searches again at once. The search field holds "q"."""
+    step = scenario.step
+    name = 'Schreibweisen gleichsetzen (ä = ae, ß = ss, é = e)'
+    # Orca names a check item's state when it is checked ("ausgewählt") and says nothing
+    # of it when it is not, as for the other items of the menu.
+    heard = step('the folded spelling item says its rule', ['alt+e', 'Up'], [name])
+    scenario.check('the item is not spoken as on while off',
+                   not any(name in u.text and 'ausgewählt' in u.text for u in heard),
+                   ' / '.join(u.text for u in heard))
+    step('switching it on searches again', ['Return'], ['Nichts gefunden'])
+    # Every twelfth generated entry is a Schäfer; the test types only ASCII.
+    step('with it on, schaefer finds Schäfer', ['F3', 'type:schaefer', 'Return'],
+         ['Ergebnisse', 'Tabelle mit 16666 Zeilen', 'Schäfer Heinz Telefon 107 00007'])
+    step('the item says that it is on', ['alt+e', 'Up'], [name + ' ausgewählt'])
+    step('switching it off searches again: schaefer finds nothing', ['Return'],
+         ['Nichts gefunden'])
 
 
 def ini_window_state(session):

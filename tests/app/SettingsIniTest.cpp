@@ -28,6 +28,7 @@ struct TState {
     QString DatendateiName;
     bool SortList = true;
     bool SoundsEnabled = true;
+    bool FoldSpelling = false;
 
     bool operator==(const TState& o) const {
         const TWindowSettings& a = Window;
@@ -37,7 +38,7 @@ struct TState {
                a.FontName == b.FontName && a.FontSize == b.FontSize && a.FontBold == b.FontBold &&
                CloseCheck == o.CloseCheck && DatenPath == o.DatenPath &&
                DatendateiName == o.DatendateiName && SortList == o.SortList &&
-               SoundsEnabled == o.SoundsEnabled;
+               SoundsEnabled == o.SoundsEnabled && FoldSpelling == o.FoldSpelling;
     }
 };
 
@@ -48,7 +49,8 @@ void PrintTo(const TState& s, std::ostream* os) {
         << w.FontName.toStdString() << "\", FontSize " << w.FontSize << ", FontBold " << w.FontBold
         << ", CloseCheck " << s.CloseCheck << ", DatenPath \"" << s.DatenPath.toStdString()
         << "\", DatendateiName \"" << s.DatendateiName.toStdString() << "\", SortList "
-        << s.SortList << ", SoundsEnabled " << s.SoundsEnabled << "}";
+        << s.SortList << ", SoundsEnabled " << s.SoundsEnabled << ", FoldSpelling "
+        << s.FoldSpelling << "}";
 }
 
 TState currentState(const TSettings& settings, const TWindowSettings& window) {
@@ -57,7 +59,8 @@ TState currentState(const TSettings& settings, const TWindowSettings& window) {
             settings.DatenPath,
             settings.DatendateiName,
             settings.SortList,
-            settings.SoundsEnabled};
+            settings.SoundsEnabled,
+            settings.FoldSpelling};
 }
 
 void setState(TSettings& settings, const TState& s) {
@@ -66,6 +69,7 @@ void setState(TSettings& settings, const TState& s) {
     settings.DatendateiName = s.DatendateiName;
     settings.SortList = s.SortList;
     settings.SoundsEnabled = s.SoundsEnabled;
+    settings.FoldSpelling = s.FoldSpelling;
 }
 
 QByteArray utf16le(const QString& text) {
@@ -151,6 +155,9 @@ TEST_F(SettingsIniTest, EveryValueIsReadByItsRule) {
          [](TState& s) { s.CloseCheck = s.SortList = s.SoundsEnabled = false; }},
         {"any other number is on", "[Settings]\nCloseCheck=5\nSortList=-1\nSoundsEnabled=$10",
          [](TState&) {}},
+        {"folded spelling on", "[Settings]\nFoldSpelling=1",
+         [](TState& s) { s.FoldSpelling = true; }},
+        {"folded spelling off by default", "[Settings]\nFoldSpelling=", [](TState&) {}},
         {"words are no numbers", "[Settings]\nCloseCheck=nein\nSortList=aus", [](TState&) {}},
         {"keys in the wrong section are not seen",
          "[Settings]\nWindowState=0\n[MainForm]\nSortList=0", [](TState&) {}},
@@ -311,7 +318,7 @@ TEST_F(SettingsIniTest, ANewFileHoldsEveryKeyInOrder) {
     window.FontName = "Liberation Sans";
     window.FontSize = 14;
     window.FontBold = true;
-    setState(Settings, {{}, false, "/home/jörg/Texte/", "Bücher.txt", true, false});
+    setState(Settings, {{}, false, "/home/jörg/Texte/", "Bücher.txt", true, false, true});
     ASSERT_TRUE(SaveIniFile(iniPath(), Settings, window));
     EXPECT_EQ(readFileBytes(iniPath()), "[MainForm]\r\n"
                                         "WindowState=0\r\n"
@@ -328,7 +335,8 @@ TEST_F(SettingsIniTest, ANewFileHoldsEveryKeyInOrder) {
                                         "DatendateiName=B\xFC"
                                         "cher.txt\r\n"
                                         "SortList=1\r\n"
-                                        "SoundsEnabled=0\r\n");
+                                        "SoundsEnabled=0\r\n"
+                                        "FoldSpelling=1\r\n");
 }
 
 TEST_F(SettingsIniTest, WhatWasSavedIsReadBack) {
@@ -338,6 +346,7 @@ TEST_F(SettingsIniTest, WhatWasSavedIsReadBack) {
                  FDir.path("Dateł/"),
                  "Łódź.txt",
                  false,
+                 true,
                  true};
     setState(Settings, saved);
     ASSERT_TRUE(SaveIniFile(iniPath(), Settings, saved.Window));
@@ -391,6 +400,7 @@ TEST_F(SettingsIniTest, HandWrittenContentSurvivesAndColoursAreWrittenInDecimal)
                              "DatendateiName=\r\n"
                              "SortList=1\r\n"
                              "SoundsEnabled=1\r\n"
+                             "FoldSpelling=0\r\n"
                              "\r\n"
                              "[Zuletzt]\r\n"
                              "Datei=x\r\n";

@@ -12,13 +12,15 @@ using namespace Kelvaro;
 namespace {
 
 // The matching rule entry by entry, exactly as it is defined: the reference for the
-// bulk search.
+// bulk search. With folded, both sides are folded first and the same rule applies.
 void reference(const TDatensatzDynArray& list, const QString& text, std::vector<int>& exactHits,
-               std::vector<int>& smartHits) {
+               std::vector<int>& smartHits, bool folded = false) {
     TSuchString s;
-    s.SetData(text);
+    s.SetData(folded ? FoldSpelling(text) : text);
     for (int k = 0; k < list.size(); ++k) {
-        const TDatensatz e = list[k];
+        TDatensatz e = list[k];
+        if (folded)
+            e.SetData(FoldSpelling(e.TextCaseSensitive), e.Index);
         bool exact = true, smart = true;
         for (const auto& w : s.FList) {
             if (exact || !w.IsLowercase) {
@@ -45,6 +47,15 @@ struct Searched {
 Searched search(const TDatensatzDynArray& list, const QString& text,
                 TSearchSplit split = TSearchSplit::ForThisMachine()) {
     TSuchThread t(text, list, split);
+    t.WaitFor();
+    return {t.IndexListCaseSensitive().toVector(), t.IndexListIgnoreCase().toVector()};
+}
+
+// A search in the folded spelling, with folded texts made for list's store or for an
+// older version of it.
+Searched searchFolded(const TDatensatzDynArray& list, std::shared_ptr<const TFoldedTexts> folded,
+                      const QString& text, TSearchSplit split = TSearchSplit::ForThisMachine()) {
+    TSuchThread t(text, list, std::move(folded), split);
     t.WaitFor();
     return {t.IndexListCaseSensitive().toVector(), t.IndexListIgnoreCase().toVector()};
 }
@@ -170,9 +181,89 @@ TEST(SuchThread, TerminatedSearchReportsNothingUntested) {
     }
 }
 
+TEST(SuchThread, FoldedSpellingCases) {
+    // The lower case of ẞ is shorter, so a block that holds it has no bits of changed
+    // bytes, and every hit's text as typed is folded on the spot. Added by an edit, it
+    // gets a block of its own, and in the others the texts as typed are read from the
+    // bits where an entry's fold is as long as its lower-case text.
+    const QString entries =
+        QString::fromUtf8("T\nMüller 1\nMueller 2\nMÜLLER 3\nmüller 4\nmueller 5\nStraße\n"
+                          "Strasse 6\nSTRASSE 7\nJosé\nJose\nPotsdam\nNeumann\nÆgir\nØre\nCafé\n"
+                          "Haus-Ärzte\n");
+    const QString strasse8 = QString::fromUtf8("STRAẞE 8");
+    File oneBlock(entries + strasse8 + "\n");
+    File withBits(entries);
+    ASSERT_TRUE(withBits.d.New(strasse8));
+    struct Case {
+        const char* query;
+        QStringList smart, exact; // found; found by Shift+Enter
+    };
+    const QStringList allMueller = {QString::fromUtf8("Müller 1"), "Mueller 2",
+                                    QString::fromUtf8("MÜLLER 3"), QString::fromUtf8("müller 4"),
+                                    "mueller 5"};
+    const QStringList lowerMueller = {QString::fromUtf8("müller 4"), "mueller 5"};
+    const QStringList capitalMueller = {QString::fromUtf8("Müller 1"), "Mueller 2"};
+    const QStringList allStrasse = {QString::fromUtf8("Straße"), "Strasse 6", "STRASSE 7",
+                                    QString::fromUtf8("STRAẞE 8")};
+    const QStringList capsStrasse = {"STRASSE 7", QString::fromUtf8("STRAẞE 8")};
+    const QStringList jose = {QString::fromUtf8("José"), "Jose"};
+    const QString arzte = QString::fromUtf8("Haus-Ärzte");
+    const Case cases[] = {
+        {"mueller", allMueller, lowerMueller},
+        {"müller", allMueller, lowerMueller},
+        {"Mueller", capitalMueller, capitalMueller},
+        {"Müller", capitalMueller, capitalMueller},
+        {"MÜLLER", {QString::fromUtf8("MÜLLER 3")}, {QString::fromUtf8("MÜLLER 3")}},
+        // Ü is Ue: the capitals of "MUELLER" are not those of "MÜLLER".
+        {"MUELLER", {}, {}},
+        {"mueller 2", {"Mueller 2"}, {}},
+        {"strasse", allStrasse, {}},
+        {"straße", allStrasse, {}},
+        {"STRASSE", capsStrasse, capsStrasse},
+        {"ẞ", capsStrasse, capsStrasse},
+        {"jose", jose, {}},
+        {"josé", jose, {}},
+        {"José", jose, jose},
+        {"Jose\u0301", jose, jose}, // the accent typed on its own
+        {"cafe\u0301", {QString::fromUtf8("Café")}, {}},
+        // Nothing is shortened but the letters of the rule.
+        {"poet", {}, {}},
+        {"neue", {}, {}},
+        // Letters without a decomposition stay, and find themselves.
+        {"Ægir", {QString::fromUtf8("Ægir")}, {QString::fromUtf8("Ægir")}},
+        {"ægir", {QString::fromUtf8("Ægir")}, {}},
+        {"agir", {}, {}},
+        {"Øre", {QString::fromUtf8("Øre")}, {QString::fromUtf8("Øre")}},
+        {"ore", {}, {}},
+        // Ä is Ae as typed and ae in lower case: the e is the same in both.
+        {"erzte", {arzte}, {arzte}},
+        {"s-a", {arzte}, {}},
+        {"s-ae", {arzte}, {}},
+        {"Ärzte", {arzte}, {arzte}},
+        {"s-Aerzte", {arzte}, {arzte}},
+    };
+    for (const File* f : {&oneBlock, &withBits}) {
+        const TDatensatzDynArray list = f->d.GetList(false);
+        const auto folded = TFoldedTexts::Build(list.storePtr());
+        for (const Case& c : cases) {
+            const QString query = QString::fromUtf8(c.query);
+            for (const TSearchSplit split : {TSearchSplit{1, 1 << 20, 0}, TSearchSplit{2, 8, 0}}) {
+                const Searched s = searchFolded(list, folded, query, split);
+                EXPECT_EQ(textsAt(list, s.smart), c.smart) << c.query;
+                EXPECT_EQ(textsAt(list, s.exact), c.exact) << c.query;
+            }
+        }
+        // Without the fold the search is the plain one.
+        EXPECT_EQ(textsAt(list, search(list, "mueller").smart),
+                  QStringList({"Mueller 2", "mueller 5"}));
+    }
+}
+
 TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     // Pieces that make the interesting cases: umlauts, ß, capitals, digits, tabs inside
-    // words, İ (whose lower case is longer), characters beyond U+FFFF.
+    // words, İ and ẞ (whose lower case is longer or shorter), characters beyond U+FFFF;
+    // for the folded spelling the spellings it takes as equal and diacritics typed on
+    // their own.
     const QStringList pieces = {"a",
                                 "b",
                                 "A",
@@ -189,17 +280,37 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                                 QString::fromUtf8("İ"),
                                 QString::fromUtf8("i̇"),
                                 QString::fromUcs4(U"\U0001F600"),
-                                "x"};
+                                "x",
+                                QString::fromUtf8("ü"),
+                                QString::fromUtf8("Ü"),
+                                "ue",
+                                "Ue",
+                                "u",
+                                "e",
+                                "ss",
+                                QString::fromUtf8("é"),
+                                QString::fromUtf8("\u0301"),
+                                QString::fromUtf8("\u0308"),
+                                QString::fromUtf8("ẞ"),
+                                QString::fromUtf8("Æ")};
     QRandomGenerator rng(2024);
-    // Without İ every character keeps its place in lower case, and the search reads the
-    // texts as typed from the bits of changed bytes.
+    // Without İ and ẞ every character keeps its place in lower case, and the search reads
+    // the texts as typed from the bits of changed bytes.
     bool withLongerLowerCase = false;
+    // Without é, ẞ and diacritics typed on their own every fold is as long as its text, and
+    // the folded search reads the folds as typed from the same bits; with them only some
+    // are, and the others are folded as typed on the spot.
+    bool withShorterFold = false;
     const auto randomText = [&](int maxPieces) {
         QString s;
         const int n = rng.bounded(0, maxPieces + 1);
         for (int i = 0; i < n;) {
             const QString& piece = pieces[rng.bounded(static_cast<int>(pieces.size()))];
-            if (withLongerLowerCase || piece != QString::fromUtf8("İ")) {
+            const QString afterLetter = "x" + piece;
+            const bool shorterFold =
+                FoldSpelling(afterLetter).toUtf8().size() < afterLetter.toUtf8().size();
+            if ((withLongerLowerCase || piece.toLower().toUtf8().size() == piece.toUtf8().size()) &&
+                (withShorterFold || !shorterFold)) {
                 s += piece;
                 ++i;
             }
@@ -212,11 +323,14 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                            : 30;
     for (int round = 0; round < rounds; ++round) {
         withLongerLowerCase = round % 2 == 1;
+        withShorterFold = round % 4 >= 2;
         QString content = "Titel\n";
         const int entries = rng.bounded(0, 120);
         for (int i = 0; i < entries; ++i)
             content += randomText(6) + "\n";
         File f(content);
+        // Folded texts made before the edits: the search brings them up to date.
+        const auto foldedBefore = TFoldedTexts::Build(f.d.GetList(false).storePtr());
         // Some edits so that texts live in several blocks.
         for (int i = 0; i < 5 && f.d.Count() > 0; ++i) {
             const QString old = f.d.GetList(false)[rng.bounded(f.d.Count())].TextCaseSensitive;
@@ -225,13 +339,15 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
         }
         for (bool sorted : {false, true}) {
             const TDatensatzDynArray list = f.d.GetList(sorted);
+            const auto folded = sorted ? TFoldedTexts::Build(list.storePtr()) : foldedBefore;
             for (int q = 0; q < 40; ++q) {
                 // Words longer than any entry and words spanning two entries come up too.
                 QString query = q % 10 == 0 ? randomText(12) : randomText(4);
                 if (q % 13 == 0 && list.size() > 1)
                     query = list[0].TextCaseSensitive.right(1) + list[1].TextCaseSensitive.left(1);
-                std::vector<int> exact, smart;
+                std::vector<int> exact, smart, foldedExact, foldedSmart;
                 reference(list, query, exact, smart);
+                reference(list, query, foldedExact, foldedSmart, true);
                 // One thread; and two threads on pieces of a few entries each, so that
                 // both take pieces of every block and words can span two pieces; hits
                 // checked one by one and in a second pass.
@@ -243,6 +359,11 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                         << "query '" << query.toStdString() << "', threads " << split.threads;
                     ASSERT_EQ(s.smart, smart)
                         << "query '" << query.toStdString() << "', threads " << split.threads;
+                    const Searched fs = searchFolded(list, folded, query, split);
+                    ASSERT_EQ(fs.exact, foldedExact) << "folded query '" << query.toStdString()
+                                                     << "', threads " << split.threads;
+                    ASSERT_EQ(fs.smart, foldedSmart) << "folded query '" << query.toStdString()
+                                                     << "', threads " << split.threads;
                 }
             }
         }

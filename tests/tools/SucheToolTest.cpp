@@ -38,6 +38,9 @@ TEST(SucheTool, PrintsHitsWithExitCodes) {
         {{file, "bahn"}, 0, "Autobahn\nBAHN\nzug Bahnhof\n"},
         {{"--dateireihenfolge", file, "bahn"}, 0, "zug Bahnhof\nAutobahn\nBAHN\n"},
         {{"--exakt", file, "bahn"}, 0, "Autobahn\n"},
+        {{"--gleichsetzen", file, "mueller"}, 0, QString::fromUtf8("Müller 0123\n")},
+        {{"--gleichsetzen", "--exakt", file, "Mueller"}, 0, QString::fromUtf8("Müller 0123\n")},
+        {{file, "mueller"}, 1, ""},
         {{file, QString::fromUtf8("müller"), "12"}, 0, QString::fromUtf8("Müller 0123\n")},
         {{file, " Bahn ", "  "}, 0, "zug Bahnhof\n"},
         {{"--anzahl", file, "bahn"}, 0, "3\n"},
@@ -79,6 +82,12 @@ TEST(SucheTool, ErrorsAndTimes) {
     const ToolRun help = suche({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Aufruf: kelvaro-suche"));
+    // The option and its rule on one line.
+    EXPECT_TRUE(QRegularExpression(
+                    QString::fromUtf8(R"(\n +--gleichsetzen +.*\(ä = ae, ß = ss, é = e\)\n)"))
+                    .match(help.out)
+                    .hasMatch())
+        << help.out.toStdString();
 
     const ToolRun timed = suche({"--zeit", "--anzahl", dir.write("t.txt", "T\r\na\r\n"), "a"});
     EXPECT_EQ(timed.exitCode, 0);
@@ -86,6 +95,14 @@ TEST(SucheTool, ErrorsAndTimes) {
                     .match(timed.err)
                     .hasMatch())
         << timed.err.toStdString();
+    const ToolRun foldTimed =
+        suche({"--zeit", "--anzahl", "--gleichsetzen", dir.path("t.txt"), "a"});
+    EXPECT_EQ(foldTimed.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^Laden: \d+\.\d ms\nGleichsetzen: \d+\.\d ms, \d+\.\d MB\n)"
+                                   R"(Suche: \d+\.\d ms\n$)")
+                    .match(foldTimed.err)
+                    .hasMatch())
+        << foldTimed.err.toStdString();
     const ToolRun repeated =
         suche({"--zeit", "--anzahl", "--wiederholen", "4", dir.path("t.txt"), "a"});
     EXPECT_EQ(repeated.exitCode, 0);

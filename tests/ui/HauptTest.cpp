@@ -299,6 +299,7 @@ TEST_F(HauptWindow, MenusCarryEveryItemAndOnlyServedOnesAreEnabled) {
         {"MM_E_SortList", "&Ergebnisse sortieren", "", true},
         {"MM_E_CloseCheck", "Sicherheitsabfrage beim &Beenden des Programms", "", true},
         {"MM_E_SoundsEnabled", "&Sounds wiedergeben", "", true},
+        {"MM_E_FoldSpelling", "Schreibweisen &gleichsetzen (ä = ae, ß = ss, é = e)", "", true},
         {"MM_H_Hilfe", "&Hilfe...", "F1", false},
         {"MM_H_Kurztasten", "&Kurztasten...", "", false},
         {"MM_H_History", "&Änderungen...", "", false},

@@ -2,6 +2,7 @@
 
 #include "data/SettingsC.h"
 #include "support/QtPrinters.h"
+#include "ui/DatenController.h"
 
 #include <QAction>
 #include <QLabel>
@@ -189,6 +190,36 @@ TEST_F(LiveSearch, SortToggleReordersTheList) {
     ASSERT_NE(sorted, Entries);
     EXPECT_EQ(Lines(), sorted);
     EXPECT_EQ(Focus(), "LB_Liste");
+}
+
+TEST_F(LiveSearch, FoldedSpellingSwitchSearchesAgainAtOnce) {
+    WriteDatendatei("Namen.txt", "Namen", {"Müller", "Mueller 2", "Straße"});
+    Window = Open("Namen.txt");
+    Edit = Child<QLineEdit>(*Window, "LE_Text");
+    List = Child<QTableView>(*Window, "LB_Liste");
+    Type("mueller");
+    Enter();
+    EXPECT_EQ(Lines(), QStringList{"Mueller 2"});
+
+    auto* fold = Window->findChild<QAction*>("MM_E_FoldSpelling");
+    fold->trigger();
+    Settle(*Window);
+    EXPECT_TRUE(Settings.FoldSpelling);
+    EXPECT_EQ(Lines(), QStringList({"Müller", "Mueller 2"}));
+    EXPECT_EQ(Focus(), "LB_Liste");
+
+    // An entry added meanwhile is found in its folded spelling too.
+    Type("strasse");
+    Enter();
+    EXPECT_EQ(Lines(), QStringList{"Straße"});
+    ASSERT_EQ(Window->Controller().AddEntry("Hauptstrasse 1", {}).Status, TChangeStatus::Done);
+    Enter();
+    EXPECT_EQ(Lines(), QStringList({"Straße", "Hauptstrasse 1"}));
+
+    fold->trigger();
+    Settle(*Window);
+    EXPECT_FALSE(Settings.FoldSpelling);
+    EXPECT_EQ(Lines(), QStringList{"Hauptstrasse 1"});
 }
 
 TEST_F(LiveSearch, SoundsSwitchedOffPlayNoCue) {

@@ -39,12 +39,14 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
         emit menu->aboutToShow();
         for (const char* name : {"MM_E_SortList", "MM_E_CloseCheck", "MM_E_SoundsEnabled"})
             EXPECT_TRUE(first->findChild<QAction*>(name)->isChecked()) << name;
-        for (const char* name : {"MM_E_SortList", "MM_E_SoundsEnabled"})
+        EXPECT_FALSE(first->findChild<QAction*>("MM_E_FoldSpelling")->isChecked());
+        for (const char* name : {"MM_E_SortList", "MM_E_SoundsEnabled", "MM_E_FoldSpelling"})
             first->findChild<QAction*>(name)->trigger();
         emit menu->aboutToShow();
         EXPECT_FALSE(first->findChild<QAction*>("MM_E_SortList")->isChecked());
         EXPECT_TRUE(first->findChild<QAction*>("MM_E_CloseCheck")->isChecked());
         EXPECT_FALSE(first->findChild<QAction*>("MM_E_SoundsEnabled")->isChecked());
+        EXPECT_TRUE(first->findChild<QAction*>("MM_E_FoldSpelling")->isChecked());
 
         QFont font("DejaVu Serif");
         font.setPointSize(15);
@@ -65,6 +67,7 @@ TEST_F(SettingsRoundTrip, WhatTheMenuAndTheWindowChangedComesBackAfterARestart) 
     ASSERT_TRUE(second->LoadIni());
     EXPECT_FALSE(Settings.SortList);
     EXPECT_FALSE(Settings.SoundsEnabled);
+    EXPECT_TRUE(Settings.FoldSpelling);
     EXPECT_TRUE(Settings.CloseCheck);
     EXPECT_EQ(Settings.DatenPath, DataFolder);
     EXPECT_EQ(Settings.DatendateiName, "Zweite.txt");
