@@ -22,12 +22,6 @@ namespace {
 
 const QString AppName = QStringLiteral("Kelvaro");
 
-// The running program file with links resolved, known before the application object.
-QString programFilePath(const char* argv0) {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return self.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).canonicalFilePath() : self;
-}
-
 void showError(QWidget* parent, const QString& text) {
     DefaultMessageBoxes().Error(parent, text);
 }
@@ -40,7 +34,7 @@ int main(int argc, char** argv) {
 
     // The program-wide settings and paths: handed to whoever needs them.
     TSettings settings;
-    InitStartPaths(programFilePath(argv[0]), settings);
+    InitStartPaths(ProgramFilePath(argv[0]), settings);
 
     // A second start only asks the running instance to come to the front.
     TInstanceLock instance;

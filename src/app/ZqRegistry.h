@@ -14,7 +14,9 @@ class QObject;
 // watcher thread takes it out and hands it to the main window on the main window's
 // own thread.
 //
-// The store is a folder named after the application in the user's runtime folder
+// On Windows the store is the registry key HKEY_CURRENT_USER\<application name>, one
+// string value per request, and the key exists only while values are in it. Elsewhere
+// the store is a folder named after the application in the user's runtime folder
 // (see app/RuntimeDir.h), one file per value: the file name is the value name, the
 // content the value's text in UTF-8. A value that exists is a pending request. The
 // folder exists only while values are in it. A store folder that another user owns
