@@ -73,11 +73,34 @@ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
 echo "Screenshot of the main window with its results: $shot"
 
 # ---- A second start hands over to the first and ends ----
-timeout 60 wine "$(winpath "$folder/kelvaro.exe")" >/dev/null 2>&1 ||
+# The user works in another program (Wine's Notepad) when Kelvaro is started again. The
+# first instance is held still meanwhile, so that the request can be seen in the key
+# before its watcher takes it out.
+timeout 120 wine notepad >/dev/null 2>&1 &
+notepad=$!
+wait_for '[[ $(windows "Notepad|Editor") -ge 1 ]]' 300 || fail "Notepad did not come up"
+sleep 1
+xdotool windowfocus --sync "$(xdotool search --name "Notepad|Editor" | head -n 1)" 2>/dev/null || true
+wait_for '[[ $(xdotool getwindowfocus getwindowname 2>/dev/null) != *"Kelvaro V1.0" ]]' 50 ||
+  fail "Notepad did not take the keyboard from Kelvaro"
+instance=$(pgrep -P "$app" | head -n 1)
+kill -STOP "$instance"
+timeout 60 wine "$(winpath "$folder/kelvaro.exe")" >/dev/null 2>&1 || {
+  kill -CONT "$instance"
   fail "the second start did not end by itself"
+}
+request=$(wine reg query "HKCU\\Kelvaro" /v ProgramSetFocus 2>/dev/null | tr -d "\r" | awk "/ProgramSetFocus/ {print \$3}" || true)
+kill -CONT "$instance"
+[[ $request == 1 ]] || fail "the second start left no front request (\"$request\")"
 wait_for '! wine reg query "HKCU\\Kelvaro" >/dev/null 2>&1' 50 ||
   fail "the running instance did not take the front request"
 [[ $(windows "Kelvaro V1.0") -eq 1 ]] || fail "a second start opened a window"
+# Whether the window comes to the front is the system's decision; under Wine without a
+# window manager the keyboard stays where it is, so it is only reported.
+echo "A second start left its front request and the running instance took it; the" \
+  "keyboard is at \"$(xdotool getwindowfocus getwindowname 2>/dev/null || true)\""
+kill "$notepad" 2>/dev/null || true
+wait "$notepad" 2>/dev/null || true
 
 # ---- Another program closes it through the hand-over key ----
 wine reg add "HKCU\\Kelvaro" /v ProgramClose /t REG_SZ /d 1 /f >/dev/null 2>&1
@@ -91,7 +114,7 @@ echo "Kelvaro closed on ProgramClose and saved its settings"
 installer=$(ls "$build"/package/Kelvaro-*-Setup.exe)
 programs=$user_dir/AppData/Local/Programs/Kelvaro
 timeout 120 wine "$(winpath "$installer")" /S >/dev/null 2>&1 || fail "the silent installation failed"
-wineserver -w
+wait_for '[[ -e $programs/Uninstall.exe ]]' 300 || fail "nothing installed"
 for f in kelvaro.exe kelvaro-suche.exe platforms/qwindows.dll Sounds/Found.wav Daten/Telefon.txt \
   Uninstall.exe; do
   [[ -e $programs/$f ]] || fail "not installed: $f"
@@ -107,8 +130,10 @@ echo "Installed silently into $programs, with a Start-menu entry"
 printf 'Meine Liste\r\nEintrag\r\n' >"$programs/Daten/Eigene.txt"
 timeout 120 wine "$(winpath "$programs/Uninstall.exe")" /S >/dev/null 2>&1 ||
   fail "the silent uninstallation failed"
-wineserver -w # the uninstaller goes on from a copy of itself
-[[ ! -e $programs/kelvaro.exe && ! -e $programs/Uninstall.exe ]] || fail "program files left"
+# The uninstaller goes on from a copy of itself; the wineserver stays for the whole
+# stage, so its end cannot be waited for: the files' going is.
+wait_for '[[ ! -e $programs/kelvaro.exe && ! -e $programs/Uninstall.exe ]]' 300 ||
+  fail "program files left"
 [[ -e $programs/Daten/Eigene.txt && -e $programs/Daten/Telefon.txt ]] || fail "the data folder was removed"
 [[ -e $settings/Kelvaro.ini ]] || fail "the settings were removed"
 [[ ! -e $menu ]] || fail "the Start-menu entry was left"

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
             if (!window->Daten().LastErrorString.isEmpty())
                 showError(window.get(), window->Daten().LastErrorString);
         }
+        // On Windows the watcher's messages go through the system to the window, as
+        // those of other programs do.
+        if (QGuiApplication::platformName() == QLatin1String("windows"))
+            window->SetNativeHandle(static_cast<quintptr>(window->winId()));
         {
             TWatchRegistrySettings watcher(window.get(), AppName);
             window->show();

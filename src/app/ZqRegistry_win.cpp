@@ -145,4 +145,27 @@ bool ReadRegistrySettings(const QString& AAppName, TRegistrySettings& Settings) 
     return result;
 }
 
+bool SendSystemMessage(quintptr AWnd, unsigned AMsg, const TCopyDataStruct* AData) {
+    const HWND wnd = reinterpret_cast<HWND>(AWnd);
+    if (!::IsWindow(wnd))
+        return false;
+    if (AMsg != WM_COPYDATA) {
+        ::SendMessageW(wnd, AMsg, 0, 0);
+        return true;
+    }
+    if (!AData)
+        return false;
+    COPYDATASTRUCT data{};
+    data.dwData = AData->dwData;
+    data.cbData = AData->cbData;
+    data.lpData = const_cast<void*>(AData->lpData);
+    return ::SendMessageW(wnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) != 0;
+}
+
+void DeliverSystemSentMessages() {
+    // Peeking runs the messages sent to this thread's windows; nothing is taken out.
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 } // namespace Kelvaro
