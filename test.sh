@@ -3,8 +3,9 @@
 # every test: first the normal build with all tests, then the core library and its tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the window and dialog tests
 # under both as well, the threaded tests (search, hand-over, sound) under
-# ThreadSanitizer, each fuzzer for a few thousand inputs, and the core's tests for Windows
-# under Wine (when Qt for Windows has been built once with scripts/build-qt-windows.sh).
+# ThreadSanitizer, each fuzzer for a few thousand inputs, and Kelvaro for Windows under
+# Wine: its tests, the packaged program on a virtual display and its installer (when Qt
+# for Windows has been built once with scripts/build-qt-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -57,7 +58,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j"$JOBS"
 (cd build-fuzz && ctest --output-on-failure -j"$JOBS" --timeout 600 -L fuzz)
 
-echo "== Windows: the core and its tests, cross-built and run under Wine"
+echo "== Windows: the program and its tests, cross-built and run under Wine; the packages"
 ./scripts/test-windows.sh
 
 echo "== All tests passed"

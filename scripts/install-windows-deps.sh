@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev wine64 wine nsis ninja-build zip dpkg-dev
+  xvfb x11-utils x11-apps xdotool netpbm fonts-dejavu-core bc
 )
 
 "$(dirname "$0")/apt-install.sh" "${PACKAGES[@]}"

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -22,12 +23,6 @@ using namespace Kelvaro;
 namespace {
 
 const QString AppName = QStringLiteral("Kelvaro");
-
-// The running program file with links resolved, known before the application object.
-QString programFilePath(const char* argv0) {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return self.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).canonicalFilePath() : self;
-}
 
 void showError(QWidget* parent, const QString& text) {
     DefaultMessageBoxes().Error(parent, text);
@@ -41,7 +36,7 @@ int main(int argc, char** argv) {
 
     // The program-wide settings and paths: handed to whoever needs them.
     TSettings settings;
-    InitStartPaths(programFilePath(argv[0]), settings);
+    InitStartPaths(ProgramFilePath(argv[0]), settings);
 
     // A second start only asks the running instance to come to the front.
     TInstanceLock instance;
@@ -70,6 +65,10 @@ int main(int argc, char** argv) {
             if (!window->Daten().LastErrorString.isEmpty())
                 showError(window.get(), window->Daten().LastErrorString);
         }
+        // On Windows the watcher's messages go through the system to the window, as
+        // those of other programs do.
+        if (QGuiApplication::platformName() == QLatin1String("windows"))
+            window->SetNativeHandle(static_cast<quintptr>(window->winId()));
         {
             TWatchRegistrySettings watcher(window.get(), AppName);
             window->show();

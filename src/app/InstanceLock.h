@@ -5,9 +5,10 @@
 
 #include <QString>
 
-// The single-instance lock: an advisory lock on a file named after the instance in
-// the user's runtime folder. The lock belongs to the process and dies with it, so a
-// crashed instance never blocks the next start.
+// The single-instance lock: on Windows the named mutex of the instance, elsewhere an
+// advisory lock on a file named after the instance in the user's runtime folder. The
+// lock belongs to the process and dies with it, so a crashed instance never blocks the
+// next start.
 namespace Kelvaro {
 
 inline constexpr const char16_t* InstanceName = ProgramCaption;

@@ -10,11 +10,11 @@
 namespace Kelvaro {
 namespace {
 
-// "kelvaro-mobil" gives "kelvaro-mobil.desktop"; "tool.bin" gives "tool.desktop".
+// "kelvaro-mobil" gives "kelvaro-mobil.desktop", "Kelvaro.exe" on Windows "Kelvaro.lnk".
 QString linkFileName(const QString& programFile) {
     const qsizetype dot = programFile.lastIndexOf(u'.');
     const QString stem = dot > 0 ? programFile.left(dot) : programFile;
-    return stem + QStringLiteral(".desktop");
+    return stem + QString::fromUtf16(LinkExtension);
 }
 
 // A link path needs a folder: a bare file name would name a file in whatever folder

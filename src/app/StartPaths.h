@@ -23,8 +23,15 @@ struct TStartPaths {
 // exists (an installed program in bin/); all paths end with "/".
 QString FindResourcePath(const QString& AProgramFolder);
 
-// The installed program's file name; compared ignoring the case of A to Z.
+// The installed program's file name, compared ignoring the case of A to Z, and the
+// extension of the desktop shortcut that takes the place of the program file's own.
+#ifdef _WIN32
+inline constexpr char16_t InstalledProgramName[] = u"Kelvaro.exe";
+inline constexpr char16_t LinkExtension[] = u".lnk";
+#else
 inline constexpr char16_t InstalledProgramName[] = u"kelvaro";
+inline constexpr char16_t LinkExtension[] = u".desktop";
+#endif
 
 // Computes the paths for the program file at AProgramPath (absolute, links already
 // resolved) in the environment AEnv.

@@ -46,6 +46,8 @@ bool THandOverWindow::Dispatch(unsigned AMsg, const TCopyDataStruct* AData) {
 bool THandOverWindow::Send(unsigned AMsg, const TCopyDataStruct* AData) {
     if (QThread::currentThread() == FMailbox->thread())
         return Dispatch(AMsg, AData);
+    if (const quintptr wnd = FNativeHandle)
+        return SendSystemMessage(wnd, AMsg, AData);
     bool handled = false;
     // The call is queued to the mailbox and the sender blocks until it has run; if
     // the mailbox is destroyed first, Qt releases the sender without running it.
@@ -55,8 +57,10 @@ bool THandOverWindow::Send(unsigned AMsg, const TCopyDataStruct* AData) {
 }
 
 void THandOverWindow::DeliverSentMessages() {
-    if (QThread::currentThread() == FMailbox->thread())
-        QCoreApplication::sendPostedEvents(FMailbox.get(), QEvent::MetaCall);
+    if (QThread::currentThread() != FMailbox->thread())
+        return;
+    QCoreApplication::sendPostedEvents(FMailbox.get(), QEvent::MetaCall);
+    DeliverSystemSentMessages();
 }
 
 bool SendParameters(THandOverWindow* AWnd, const QString& AText) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,9 @@ class QObject;
 // watcher thread takes it out and hands it to the main window on the main window's
 // own thread.
 //
-// The store is a folder named after the application in the user's runtime folder
+// On Windows the store is the registry key HKEY_CURRENT_USER\<application name>, one
+// string value per request, and the key exists only while values are in it. Elsewhere
+// the store is a folder named after the application in the user's runtime folder
 // (see app/RuntimeDir.h), one file per value: the file name is the value name, the
 // content the value's text in UTF-8. A value that exists is a pending request. The
 // folder exists only while values are in it. A store folder that another user owns
@@ -86,6 +89,12 @@ public:
     // while it waits for such a thread without running its event loop.
     void DeliverSentMessages();
 
+    // The window's handle in the window system (an HWND on Windows), once it has one:
+    // messages from other threads then go through the system's send-message call, as
+    // those of other programs do, and arrive at the window's native event handler.
+    // Set on the window's thread before the watcher starts.
+    void SetNativeHandle(quintptr AHandle) { FNativeHandle = AHandle; }
+
 protected:
     // WM_COPYDATA. The program hands no parameters on; the text is not used.
     virtual void WMCopyData(const TCopyDataStruct& AData);
@@ -98,7 +107,16 @@ private:
     bool Dispatch(unsigned AMsg, const TCopyDataStruct* AData);
 
     std::unique_ptr<QObject> FMailbox; // lives on the window's thread
+    std::atomic<quintptr> FNativeHandle{0};
 };
+
+// Sends AMsg (with AData for WM_COPYDATA) to the system window AWnd and waits until it
+// was handled; true when it was delivered (for WM_COPYDATA: when the window's handler
+// said it took it). False where the system has no such call (everywhere but Windows).
+bool SendSystemMessage(quintptr AWnd, unsigned AMsg, const TCopyDataStruct* AData);
+// Runs the system messages other threads are waiting to deliver to this thread's
+// windows (nothing to do where there are none).
+void DeliverSystemSentMessages();
 
 // Sends the trimmed AText to AWnd as WM_COPYDATA: data word 0, the text in UTF-16
 // with its terminating null, the byte count including that null. Nothing is sent

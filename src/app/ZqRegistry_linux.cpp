@@ -116,4 +116,11 @@ bool ReadRegistrySettings(const QString& AAppName, TRegistrySettings& Settings) 
     return result;
 }
 
+// No system messages here: the hand-over goes through the window's own thread.
+bool SendSystemMessage(quintptr, unsigned, const TCopyDataStruct*) {
+    return false;
+}
+
+void DeliverSystemSentMessages() {}
+
 } // namespace Kelvaro

@@ -193,6 +193,10 @@ std::optional<TFoundWindow> FindWindowByTitle(const QString& AText) {
 
 // ---- Windows only ----
 
+bool ForceForegroundWindow(quintptr) {
+    return false;
+}
+
 bool IsWindows64() {
     return false;
 }
@@ -202,6 +206,11 @@ QString GetProgramFilesDir() {
 }
 
 // ---- Files and the desktop ----
+
+QString ProgramFilePath(const char* AArgv0) {
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return self.isEmpty() ? QFileInfo(QString::fromLocal8Bit(AArgv0)).canonicalFilePath() : self;
+}
 
 QString GetTempDir(const QProcessEnvironment& AEnv) {
     QString tmp = AEnv.value(QStringLiteral("TMPDIR"));

@@ -11,6 +11,25 @@ namespace {
 constexpr const wchar_t* ControllerLibraryName =
     sizeof(void*) == 8 ? L"nvdaControllerClient64.dll" : L"nvdaControllerClient32.dll";
 
+// The folder of the running program file, with a trailing backslash: the controller
+// client comes with the program, and a library of that name anywhere else on the
+// search path is not taken.
+std::wstring ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
 // GetProcAddress hands out a generic function pointer; the export's real type is known
 // by its name only.
 template <typename TFunction> TFunction LookUp(HMODULE ALibrary, const char* AName) {
@@ -22,7 +41,7 @@ template <typename TFunction> TFunction LookUp(HMODULE ALibrary, const char* ANa
 TScreenReaderDriverNVDA::TScreenReaderDriverNVDA(std::wstring AScreenReaderName, bool ASpeech,
                                                  bool ABraille)
     : TScreenReaderDriver(std::move(AScreenReaderName), ASpeech, ABraille),
-      Controller(LoadLibraryW(ControllerLibraryName)) {
+      Controller(LoadLibraryW((ProgramFolder() + ControllerLibraryName).c_str())) {
     if (Controller == nullptr)
         return;
     nvdaController_speakText = LookUp<TTextFunction>(Controller, "nvdaController_speakText");

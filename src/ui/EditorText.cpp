@@ -2,12 +2,11 @@
 
 #include "data/DatendateiC.h"
 #include "data/TextCodec.h"
+#include "ui/CollationKeys.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringMatcher>
-
-#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,11 +140,6 @@ template <class Fn> void InTwoHalves(std::size_t ACount, Fn AWork) {
         std::rethrow_exception(failed);
 }
 
-// Closes an ICU collator.
-struct TCollatorClose {
-    void operator()(UCollator* ACollator) const { ucol_close(ACollator); }
-};
-
 // Folds the letter case of lines as QString::toCaseFolded() folds it, the first 256
 // characters by a table.
 class TCaseFolder {
@@ -174,30 +169,13 @@ private:
 };
 
 // Makes the sort keys that QCollator makes for a locale with letter case ignored, from
-// case folded lines: ICU's keys in a real language, the UTF-8 text in the plain "C"
-// locale. A key ends with its only zero byte; keys compare as strcmp compares them.
+// case folded lines: the system collation's keys in a real language, the UTF-8 text in the plain
+// "C" locale. A key ends with its only zero byte; keys compare as strcmp compares them.
 class TSortKeyMaker {
 public:
     explicit TSortKeyMaker(const QLocale& ALocale) : FPlainC(ALocale.language() == QLocale::C) {
-        if (FPlainC)
-            return;
-        UErrorCode status = U_ZERO_ERROR;
-        const QByteArray name = ALocale.bcp47Name().replace(u'-', u'_').toLatin1();
-        FCollator.reset(ucol_open(name.constData(), &status));
-        if (U_FAILURE(status)) {
-            FCollator.reset(); // every key empty, as QCollator makes them then
-            return;
-        }
-        const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
-            {UCOL_NORMALIZATION_MODE, UCOL_ON},
-            {UCOL_STRENGTH, UCOL_SECONDARY}, // letter case ignored
-            {UCOL_NUMERIC_COLLATION, UCOL_OFF},
-            {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
-        };
-        for (const auto& [attribute, value] : attributes) {
-            status = U_ZERO_ERROR;
-            ucol_setAttribute(FCollator.get(), attribute, value, &status);
-        }
+        if (!FPlainC)
+            FCollator.emplace(ALocale);
     }
 
     // Appends the key of ALine to AKeys.
@@ -205,8 +183,8 @@ public:
         const QStringView folded = FFolder.Fold(ALine);
         if (FPlainC)
             AppendUtf8(folded, AKeys);
-        else if (FCollator)
-            AppendCollated(folded, AKeys);
+        else
+            FCollator->Append(folded, AKeys);
         AKeys.push_back('\0');
     }
 
@@ -233,24 +211,8 @@ private:
         AKeys.resize(static_cast<std::size_t>(out - AKeys.data()));
     }
 
-    void AppendCollated(QStringView AText, std::vector<char>& AKeys) {
-        const auto keyOf = [&] {
-            return ucol_getSortKey(FCollator.get(), AText.utf16(),
-                                   static_cast<std::int32_t>(AText.size()), FScratch.data(),
-                                   static_cast<std::int32_t>(FScratch.size()));
-        };
-        std::int32_t size = keyOf();
-        if (size > static_cast<std::int32_t>(FScratch.size())) {
-            FScratch.resize(static_cast<std::size_t>(size));
-            size = keyOf();
-        }
-        if (size > 0) // without its zero byte
-            AKeys.insert(AKeys.end(), FScratch.begin(), FScratch.begin() + size - 1);
-    }
-
     bool FPlainC;
-    std::unique_ptr<UCollator, TCollatorClose> FCollator;
-    std::vector<std::uint8_t> FScratch = std::vector<std::uint8_t>(1024);
+    std::optional<TCollationKeys> FCollator; // in a real language
     TCaseFolder FFolder;
 };
 

@@ -115,6 +115,11 @@ protected:
 
     void WMProgramClose() override;
     void WMProgramSetFocus() override;
+#ifdef _WIN32
+    // The hand-over messages that other programs send to the window itself: $0464 and
+    // $0465 close it, $04C8 brings it to the front.
+    bool nativeEvent(const QByteArray& AEventType, void* AMessage, qintptr* AResult) override;
+#endif
 
 private:
     void CreateControls();

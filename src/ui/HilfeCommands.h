@@ -43,7 +43,11 @@ struct TUpdateLook {
 inline constexpr char16_t HilfeFileName[] = u"Kelvaro-Hilfe.txt";
 inline constexpr char16_t KurztastenFileName[] = u"Kurztasten.txt";
 inline constexpr char16_t HistoryFileName[] = u"History.txt";
+#ifdef _WIN32
+inline constexpr char16_t UpdaterFileName[] = u"ZqUpdater.exe";
+#else
 inline constexpr char16_t UpdaterFileName[] = u"ZqUpdater";
+#endif
 inline constexpr char16_t UpdateRequestFileName[] = u"Kelvaro.cfg";
 
 // The six lines of the update request file: program and version, the window caption,

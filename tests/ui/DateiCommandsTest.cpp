@@ -214,7 +214,12 @@ TEST_F(DateiCommandsTest, DesktopShortcutIsMadeAndRemoved) {
     QDir().mkpath(F.Temp.folder() + "desktop");
     Datei("MM_D_DesktopLink");
     ASSERT_TRUE(QFileInfo::exists(F.Settings.DesktopLinkPath));
+#ifdef _WIN32 // a shell link: its header's size, then the link object's class
+    EXPECT_TRUE(F.Temp.read("desktop/Kelvaro.desktop")
+                    .startsWith(QByteArray("\x4C\0\0\0\x01\x14\x02\0", 8)));
+#else
     EXPECT_TRUE(F.Temp.read("desktop/Kelvaro.desktop").contains("Name=Kelvaro"));
+#endif
     OpenDatei();
     EXPECT_TRUE(Action("MM_D_DesktopLink")->isChecked());
     Datei("MM_D_DesktopLink");

@@ -171,6 +171,11 @@ QString RandomLines(int ACount, std::mt19937& ARandom) {
 } // namespace
 
 TEST(EditorText, SortsAsTheCollatorOfTheUsersLanguage) {
+#ifdef _WIN32
+    // QCollator on Windows compares the system's byte keys as UTF-16 text, which orders
+    // them otherwise than the system itself does; the editor keeps the system's order.
+    GTEST_SKIP() << "QCollator's sort keys on Windows do not follow the system's order";
+#endif
     const QLocale before;
     const struct {
         QLocale locale;

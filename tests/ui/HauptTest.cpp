@@ -118,7 +118,9 @@ TEST_F(HauptWindow, CaptionFollowsTheCurrentDataFile) {
     for (const auto& c : cases) {
         auto window = Open(c.stored);
         EXPECT_EQ(window->windowTitle(), c.caption) << c.stored;
+#ifndef _WIN32 // Windows finds system windows only, which the offscreen platform has none of
         EXPECT_EQ(FindWindowByTitle("Kelvaro V1.0").value_or(TFoundWindow{}).Caption, c.caption);
+#endif
     }
     auto window = Open("Liste.txt");
     window->Controller().Show(-1, true);

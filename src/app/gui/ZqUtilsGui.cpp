@@ -1,7 +1,5 @@
 #include "app/gui/ZqUtilsGui.h"
 
-#include "app/ZqUtils.h"
-
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,28 +24,9 @@ QSize labelSize(const QFont& font, const QString& text) {
     return probe.sizeHint();
 }
 
-// Holds a window's published caption and follows its title changes; a child of the
-// window, so it ends with it.
-class TCaptionFollower : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr char Name[] = "kelvaro-caption-follower";
-
-    explicit TCaptionFollower(QWidget* window) : QObject(window) {
-        setObjectName(QLatin1String(Name));
-        FPublisher.Publish(window->windowTitle());
-        connect(window, &QWidget::windowTitleChanged, this,
-                [this](const QString& title) { FPublisher.Publish(title); });
-    }
-
-private:
-    TCaptionPublisher FPublisher;
-};
-
 } // namespace
 
-bool ForceForegroundWindow(QWidget* AWnd) {
+bool RaiseAndActivate(QWidget* AWnd) {
     if (!AWnd)
         return false;
     QWidget* window = AWnd->window();
@@ -87,12 +66,4 @@ int TextWidth(const QFont& AFont, const QString& AText) {
     return labelSize(AFont, AText + u' ').width();
 }
 
-void PublishWindowCaption(QWidget* AWindow) {
-    if (AWindow && !AWindow->findChild<QObject*>(QLatin1String(TCaptionFollower::Name),
-                                                 Qt::FindDirectChildrenOnly))
-        new TCaptionFollower(AWindow);
-}
-
 } // namespace Kelvaro
-
-#include "ZqUtilsGui.moc"
