@@ -132,9 +132,8 @@ timeout 120 wine "$(winpath "$programs/Uninstall.exe")" /S >/dev/null 2>&1 ||
   fail "the silent uninstallation failed"
 # The uninstaller goes on from a copy of itself; the wineserver stays for the whole
 # stage, so its end cannot be waited for: the files' going is.
-wait_for '[[ ! -e $programs/kelvaro.exe && ! -e $programs/Uninstall.exe ]]' 300 ||
-  fail "program files left"
+wait_for '[[ ! -e $programs/kelvaro.exe && ! -e $programs/Uninstall.exe && ! -e $menu ]]' 300 ||
+  fail "program files or the Start-menu entry left"
 [[ -e $programs/Daten/Eigene.txt && -e $programs/Daten/Telefon.txt ]] || fail "the data folder was removed"
 [[ -e $settings/Kelvaro.ini ]] || fail "the settings were removed"
-[[ ! -e $menu ]] || fail "the Start-menu entry was left"
 echo "Uninstalled silently; the data folder and the settings stayed"
