@@ -27,7 +27,8 @@ build=$repo/build-win
 export CCACHE_DIR=$cache/ccache CCACHE_BASEDIR=$repo CCACHE_MAXSIZE=4G
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw64.cmake" \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_BUILD_TYPE=Release -DKELVARO_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" \
+  -DCMAKE_BUILD_TYPE=Release -DKELVARO_WERROR=ON -DKELVARO_CORE_ONLY=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
 nice -n 10 cmake --build "$build" -j2
 
