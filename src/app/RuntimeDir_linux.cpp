@@ -1,5 +1,7 @@
 #include "app/RuntimeDir.h"
 
+#include "app/ZqUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
@@ -14,12 +16,6 @@ namespace {
 bool isPrivate(const struct stat& st) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-QString withSlash(QString path) {
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
 }
 
 QString cacheHome(const QProcessEnvironment& env) {
@@ -58,16 +54,16 @@ QString RuntimeDir(const QProcessEnvironment& AEnv) {
         // the check follows it; everything we create inside is checked without.
         struct stat st {};
         if (::stat(QFile::encodeName(xdg).constData(), &st) == 0 && isPrivate(st))
-            return withSlash(xdg);
+            return WithSlash(xdg);
     }
     const QString cache = cacheHome(AEnv);
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
     // The cache folder may be shared between machines (a network home); a lock
     // there must only exclude instances on this machine.
-    const QString own = withSlash(cache) + QStringLiteral("kelvaro-runtime-") +
+    const QString own = WithSlash(cache) + QStringLiteral("kelvaro-runtime-") +
                         QSysInfo::machineHostName().replace(u'/', u'_');
-    return EnsurePrivateFolder(own) ? withSlash(own) : QString();
+    return EnsurePrivateFolder(own) ? WithSlash(own) : QString();
 }
 
 QString RuntimeDir() {

@@ -20,6 +20,12 @@ QString StripAmpersands(const QString& AText) {
     return text;
 }
 
+QString WithSlash(QString APath) {
+    if (!APath.isEmpty() && !APath.endsWith(u'/'))
+        APath += u'/';
+    return APath;
+}
+
 QString ReverseText(const QString& AText) {
     QString text = AText;
     std::reverse(text.begin(), text.end());

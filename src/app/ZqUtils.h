@@ -132,6 +132,9 @@ bool CreateShellLink(const QString& ALinkFile, const QString& ATarget,
 
 // ---- Text ----
 
+// A folder path with its closing "/"; an empty path stays empty.
+QString WithSlash(QString APath);
+
 // AText without any "&" (turns a caption with accelerator marks into plain text).
 QString StripAmpersands(const QString& AText);
 // The UTF-16 code units of AText in reverse order.

@@ -23,12 +23,6 @@
 namespace Kelvaro {
 namespace {
 
-QString withSlash(QString path) {
-    if (!path.isEmpty() && !path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 QString homeFolder(const QProcessEnvironment& env) {
     const QString home = env.value(QStringLiteral("HOME"));
     return home.startsWith(u'/') ? home : QString();
@@ -75,11 +69,11 @@ QString desktopFolder(const QProcessEnvironment& env) {
 QString GetSpecialFolderPath(int Csidl, const QProcessEnvironment& Env) {
     switch (Csidl) {
     case CSIDL_DESKTOP:
-        return withSlash(desktopFolder(Env));
+        return WithSlash(desktopFolder(Env));
     case CSIDL_APPDATA:
-        return withSlash(configHome(Env));
+        return WithSlash(configHome(Env));
     case CSIDL_PROFILE:
-        return withSlash(homeFolder(Env));
+        return WithSlash(homeFolder(Env));
     case CSIDL_COMMON_DESKTOPDIRECTORY: // no all-users desktop on Linux
     default:
         return {};
@@ -216,9 +210,9 @@ QString GetTempDir(const QProcessEnvironment& AEnv) {
     QString tmp = AEnv.value(QStringLiteral("TMPDIR"));
     if (!tmp.startsWith(u'/'))
         tmp = QStringLiteral("/tmp");
-    const QString own = withSlash(tmp) + QStringLiteral("kelvaro-%1").arg(::geteuid());
+    const QString own = WithSlash(tmp) + QStringLiteral("kelvaro-%1").arg(::geteuid());
     if (EnsurePrivateFolder(own))
-        return withSlash(own);
+        return WithSlash(own);
     // Someone else holds that name in the shared folder: fall back to our own space.
     QString cache = AEnv.value(QStringLiteral("XDG_CACHE_HOME"));
     if (!cache.startsWith(u'/')) {
@@ -227,8 +221,8 @@ QString GetTempDir(const QProcessEnvironment& AEnv) {
     }
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
-    const QString fallback = withSlash(cache) + QStringLiteral("kelvaro-tmp");
-    return EnsurePrivateFolder(fallback) ? withSlash(fallback) : QString();
+    const QString fallback = WithSlash(cache) + QStringLiteral("kelvaro-tmp");
+    return EnsurePrivateFolder(fallback) ? WithSlash(fallback) : QString();
 }
 
 QString GetTempDir() {

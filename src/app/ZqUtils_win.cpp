@@ -19,12 +19,6 @@
 namespace Kelvaro {
 namespace {
 
-QString withSlash(QString path) {
-    if (!path.isEmpty() && !path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 // A path as the rest of the program writes it: "/" between the parts.
 QString fromNative(const wchar_t* path) {
     return QDir::fromNativeSeparators(QString::fromWCharArray(path));
@@ -158,7 +152,7 @@ QString GetSpecialFolderPath(int Csidl) {
     wchar_t path[MAX_PATH] = {};
     if (!::SHGetPathFromIDListW(list.get(), path) || path[0] == 0)
         return {}; // a virtual folder has no path
-    return withSlash(fromNative(path));
+    return WithSlash(fromNative(path));
 }
 
 QString GetSpecialFolderPath(int Csidl, const QProcessEnvironment&) {
@@ -288,7 +282,7 @@ QString GetTempDir(const QProcessEnvironment&) {
     const DWORD length = ::GetTempPathW(261, buffer);
     if (length == 0 || length > 260)
         return {};
-    return withSlash(fromNative(buffer));
+    return WithSlash(fromNative(buffer));
 }
 
 QString GetTempDir() {

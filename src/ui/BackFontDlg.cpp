@@ -4,11 +4,11 @@
 #include "app/gui/ZqUtilsGui.h"
 #include "speech/TolkSRD.h"
 #include "ui/ButtonKeys.h"
+#include "ui/CaretKeepingEdit.h"
 #include "ui/FontList.h"
 #include "ui/FontListModel.h"
 #include "ui/HauptControls.h"
 #include "ui/MessageBoxes.h"
-#include "ui/PreviewEdit.h"
 #include "ui/SizeEdit.h"
 #include "ui/UpDown.h"
 
@@ -180,7 +180,7 @@ void TBackFontDlg::CreateControls() {
         combo->addItems(names);
     }
 
-    EditTest = new TPreviewEdit(this);
+    EditTest = new TCaretKeepingEdit(this); // read-only: entering it selects nothing
     EditTest->setObjectName(QStringLiteral("EditTest"));
     EditTest->setReadOnly(true);
     EditTest->setAlignment(Qt::AlignCenter);
