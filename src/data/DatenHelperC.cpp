@@ -1,5 +1,8 @@
 #include "data/DatenHelperC.h"
 
+#include <algorithm>
+#include <new>
+
 namespace Kelvaro {
 
 QString TrimText(const QString& S) {
@@ -53,15 +56,40 @@ void TDatensatz::SetData(const TDatensatz& ADatensatz) {
     *this = ADatensatz;
 }
 
+std::span<const std::int32_t> TEntryPositions::Of(std::span<const LineId> ALines) const {
+    const std::lock_guard lock(FMaking);
+    if (!FMade) {
+        LineId limit = 0;
+        for (const LineId line : ALines)
+            limit = std::max(limit, line + 1);
+        try {
+            FPositions.assign(limit, -1);
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+        for (std::size_t i = 0; i < ALines.size(); ++i)
+            FPositions[ALines[i]] = static_cast<std::int32_t>(i);
+        FMade = true;
+    }
+    return FPositions;
+}
+
 TDatensatzDynArray::TDatensatzDynArray()
     : FStore(LineStore::empty()), FLines([] {
           static const auto none = std::make_shared<const std::vector<LineId>>();
           return none;
-      }()) {}
+      }()),
+      FPositions(std::make_shared<const TEntryPositions>(FLines)) {}
 
 TDatensatzDynArray::TDatensatzDynArray(std::shared_ptr<const LineStore> store,
                                        std::shared_ptr<const std::vector<LineId>> lines)
-    : FStore(std::move(store)), FLines(std::move(lines)) {}
+    : FStore(std::move(store)), FLines(std::move(lines)),
+      FPositions(std::make_shared<const TEntryPositions>(FLines)) {}
+
+TDatensatzDynArray::TDatensatzDynArray(std::shared_ptr<const LineStore> store,
+                                       std::shared_ptr<const std::vector<LineId>> lines,
+                                       std::shared_ptr<const TEntryPositions> positions)
+    : FStore(std::move(store)), FLines(std::move(lines)), FPositions(std::move(positions)) {}
 
 TDatensatz TDatensatzDynArray::operator[](std::int32_t i) const {
     const LineId line = (*FLines)[static_cast<std::size_t>(i)];

@@ -191,6 +191,8 @@ void TDatendatei::Clear() {
     FStore = LineStore::empty();
     FFileOrder = noLines();
     FSorted = noLines();
+    FFileOrderPositions.reset();
+    FSortedPositions.reset();
     IsUpdated = false;
     LastErrorString.clear();
 }
@@ -206,6 +208,8 @@ void TDatendatei::Assign(const TDatendatei* ADatendatei) {
     FStore = ADatendatei->FStore;
     FFileOrder = ADatendatei->FFileOrder;
     FSorted = ADatendatei->FSorted;
+    FFileOrderPositions = ADatendatei->FFileOrderPositions;
+    FSortedPositions = ADatendatei->FSortedPositions;
     IsUpdated = ADatendatei->IsUpdated;
 }
 
@@ -453,7 +457,12 @@ bool TDatendatei::Update() {
 }
 
 TDatensatzDynArray TDatendatei::GetList(bool ASortList) const {
-    return TDatensatzDynArray(FStore, ASortList ? FSorted : FFileOrder);
+    const std::shared_ptr<const std::vector<LineId>>& lines = ASortList ? FSorted : FFileOrder;
+    std::shared_ptr<const TEntryPositions>& positions =
+        ASortList ? FSortedPositions : FFileOrderPositions;
+    if (!positions || !positions->IsFor(lines))
+        positions = std::make_shared<const TEntryPositions>(lines);
+    return TDatensatzDynArray(FStore, lines, positions);
 }
 
 TDatensatz TDatendatei::Items(std::int32_t Index, bool ASortList) const {

@@ -107,6 +107,9 @@ private:
     std::shared_ptr<const LineStore> FStore;
     std::shared_ptr<const std::vector<LineId>> FFileOrder;
     std::shared_ptr<const std::vector<LineId>> FSorted;
+    // The positions of the lines of the last arrays handed out, for the next ones of the
+    // same lists: made once per list, by the first search over it.
+    mutable std::shared_ptr<const TEntryPositions> FFileOrderPositions, FSortedPositions;
     std::shared_ptr<const TRetryPolicy> FRetry;
 };
 

@@ -3,10 +3,13 @@
 #include "data/FastFind.h"
 #include "data/SpellingFold.h"
 #include "data/TextCodec.h"
-#include "platform/Barrier.h"
 #include "platform/CoreShare.h"
 
 #include <QList>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -136,13 +139,14 @@ void searchPerEntry(const TDatensatzDynArray& list, const TSuchString& text, boo
     }
 }
 
-// One bit per line id, in words that the caller provides.
-class LineBits {
+// One bit per entry of the searched array, by its position there, in words that the
+// caller provides.
+class EntryBits {
 public:
-    LineBits(std::uint64_t* words, std::size_t count) : FWords(words), FCount(count) {}
-    void set(LineId line) { FWords[line >> 6] |= 1ull << (line & 63); }
-    bool test(LineId line) const { return (FWords[line >> 6] >> (line & 63)) & 1; }
-    void add(const LineBits& other) {
+    EntryBits(std::uint64_t* words, std::size_t count) : FWords(words), FCount(count) {}
+    void set(std::uint32_t entry) { FWords[entry >> 6] |= 1ull << (entry & 63); }
+    bool test(std::uint32_t entry) const { return (FWords[entry >> 6] >> (entry & 63)) & 1; }
+    void add(const EntryBits& other) {
         for (std::size_t i = 0; i < FCount; ++i)
             FWords[i] |= other.FWords[i];
     }
@@ -152,6 +156,13 @@ public:
             n += static_cast<std::size_t>(__builtin_popcountll(FWords[i]));
         return n;
     }
+    // Writes the positions whose bits are set to out, in order.
+    void writePositions(std::int32_t* out) const {
+        for (std::size_t i = 0; i < FCount; ++i)
+            for (std::uint64_t w = FWords[i]; w != 0; w &= w - 1)
+                *out++ = static_cast<std::int32_t>(i * 64 +
+                                                   static_cast<std::size_t>(__builtin_ctzll(w)));
+    }
 
 private:
     std::uint64_t* FWords;
@@ -159,18 +170,18 @@ private:
 };
 
 // A hit of a lower-case driving word that matches the per-word rule, waiting for the
-// check of the words as typed: its slot, its line and the place of the hit in the
-// lower-case text.
+// check of the words as typed: its slot, its entry's position in the searched array and
+// the place of the hit in the lower-case text.
 struct PendingHit {
     std::uint32_t slot;
-    LineId line;
+    std::uint32_t entry;
     std::uint32_t pos;
 };
 
-// What one thread of a search finds: lines that match under the per-word rule (smart)
+// What one thread of a search finds: entries that match under the per-word rule (smart)
 // and exactly as typed (exact).
 struct ThreadHits {
-    LineBits smart, exact;
+    EntryBits smart, exact;
     bool any = false;
     std::vector<PendingHit> pending; // of the piece being searched
     std::string folded;              // room for one entry's text in the folded spelling
@@ -189,10 +200,35 @@ inline void prefetch(const char* p) {
 // megabyte takes a few dozen microseconds.
 constexpr std::size_t ScanWindow = 256 * 1024;
 
+#ifdef __SSE2__
+// How many of the eight ascending starts from at on lie at or before pos.
+inline std::uint32_t startsUpTo(const std::uint32_t* at, std::uint32_t pos) {
+    // Compared as signed numbers, with the sign bit turned round on both sides.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i p = _mm_xor_si128(_mm_set1_epi32(static_cast<std::int32_t>(pos)), bias);
+    const __m128i lo = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), bias);
+    const __m128i hi =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4)), bias);
+    const unsigned after =
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lo, p)))) |
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(hi, p)))) << 4;
+    return static_cast<std::uint32_t>(__builtin_ctz(after | 0x100u));
+}
+#endif
+
 // The slot holding byte pos, searching forward from cursor (hits come in order).
 std::uint32_t slotAt(const std::uint32_t* starts, std::uint32_t count, std::uint32_t cursor,
                      std::size_t pos) {
-    // Hits of common words are a few entries apart: a few steps find them.
+#ifdef __SSE2__
+    // Hits of common words are a few entries apart: eight starts at a time find them
+    // without a branch per entry.
+    for (int round = 0; round < 4 && cursor + 8 <= count; ++round) {
+        const std::uint32_t upTo = startsUpTo(starts + cursor + 1, static_cast<std::uint32_t>(pos));
+        cursor += upTo;
+        if (upTo < 8)
+            return cursor;
+    }
+#endif
     for (int step = 0; step < 8; ++step) {
         if (cursor >= count || starts[cursor + 1] > pos)
             return cursor;
@@ -257,10 +293,11 @@ struct LaterPlaces {
 // Everything the threads of one search share; read-only but for the piece counter.
 class SearchJob {
 public:
-    SearchJob(const LineStore& store, std::vector<Word> words, std::vector<Piece> pieces,
-              std::size_t lookupBytes, bool folded, const std::atomic<bool>& stop)
-        : FStore(store), FWords(std::move(words)), FPieces(std::move(pieces)),
-          FLookupBytes(lookupBytes), FFolded(folded), FStop(stop) {
+    SearchJob(const LineStore& store, std::span<const std::int32_t> positions,
+              std::vector<Word> words, std::vector<Piece> pieces, std::size_t lookupBytes,
+              bool folded, const std::atomic<bool>& stop)
+        : FStore(store), FPositions(positions), FWords(std::move(words)),
+          FPieces(std::move(pieces)), FLookupBytes(lookupBytes), FFolded(folded), FStop(stop) {
         FAllLowercase =
             std::all_of(FWords.begin(), FWords.end(), [](const Word& w) { return w.lowercase; });
         // The longest word finds the fewest candidates; the others are checked per entry.
@@ -301,14 +338,15 @@ private:
             // and the bits of changed bytes give both lists in one pass.
             return scan(
                 piece, true,
-                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
+                [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
+                    const LaterPlaces& later) {
                     if (!allOthersIn(b.cs(slot), b.ic(slot), true))
                         return;
-                    hits.smart.set(line);
+                    hits.smart.set(entry);
                     hits.any = true;
                     const BitsText t = plainBitsText(b, slot);
                     if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
-                        hits.exact.set(line);
+                        hits.exact.set(entry);
                 },
                 b.caseBits());
         }
@@ -316,11 +354,13 @@ private:
             // The lower-case texts give the result list; the hits are then checked in
             // the texts as typed for the case-sensitive list.
             hits.pending.clear();
-            if (!scan(piece, true,
-                      [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces&) {
-                          if (allOthersIn(b.cs(slot), b.ic(slot), true))
-                              hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
-                      }))
+            if (!scan(
+                    piece, true,
+                    [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
+                        const LaterPlaces&) {
+                        if (allOthersIn(b.cs(slot), b.ic(slot), true))
+                            hits.pending.push_back({slot, entry, static_cast<std::uint32_t>(pos)});
+                    }))
                 return false;
             hits.any = hits.any || !hits.pending.empty();
             // Looking at the text as typed of one hit costs a wait for memory: with many
@@ -331,22 +371,23 @@ private:
                 return true;
             }
             for (const PendingHit& h : hits.pending)
-                hits.smart.set(h.line);
-            return scan(piece, false,
-                        [&](std::uint32_t slot, LineId line, std::size_t, const LaterPlaces&) {
-                            if (hits.smart.test(line) && allOthersIn(b.cs(slot), {}, false))
-                                hits.exact.set(line);
-                        });
+                hits.smart.set(h.entry);
+            return scan(
+                piece, false,
+                [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
+                    if (hits.smart.test(entry) && allOthersIn(b.cs(slot), {}, false))
+                        hits.exact.set(entry);
+                });
         }
         return scan(piece, false,
-                    [&](std::uint32_t slot, LineId line, std::size_t, const LaterPlaces&) {
+                    [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
                         const std::string_view cs = b.cs(slot);
                         if (!allOthersIn(cs, b.ic(slot), true))
                             return;
-                        hits.smart.set(line);
+                        hits.smart.set(entry);
                         hits.any = true;
                         if (allOthersIn(cs, {}, false))
-                            hits.exact.set(line);
+                            hits.exact.set(entry);
                     });
     }
 
@@ -366,20 +407,21 @@ private:
         hits.pending.clear();
         if (!scanText(
                 piece, f.data(), f.starts(), FDriver->lower,
-                [&](std::uint32_t slot, LineId line, std::size_t pos, const LaterPlaces& later) {
+                [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
+                    const LaterPlaces& later) {
                     const std::string_view text = f.text(slot);
                     for (const Word& w : FWords)
                         if (&w != FDriver && !contains(text, w.lower))
                             return;
                     if (readBits && f.CaseBitsTell(slot)) {
-                        hits.smart.set(line);
+                        hits.smart.set(entry);
                         hits.any = true;
                         const BitsText t = foldedBitsText(b, f, slot);
                         if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
-                            hits.exact.set(line);
+                            hits.exact.set(entry);
                         return;
                     }
-                    hits.pending.push_back({slot, line, static_cast<std::uint32_t>(pos)});
+                    hits.pending.push_back({slot, entry, static_cast<std::uint32_t>(pos)});
                 },
                 readBits ? b.caseBits() : nullptr, bitsShift))
             return false;
@@ -412,10 +454,10 @@ private:
             }
             if (!smart)
                 continue;
-            hits.smart.set(h.line);
+            hits.smart.set(h.entry);
             hits.any = true;
             if (exact)
-                hits.exact.set(h.line);
+                hits.exact.set(h.entry);
         }
         return true;
     }
@@ -445,19 +487,41 @@ private:
             if (i + Ahead < pending.size())
                 fetch(pending[i + Ahead]);
             const PendingHit& h = pending[i];
-            hits.smart.set(h.line);
+            hits.smart.set(h.entry);
             const std::string_view cs = b.cs(h.slot);
             const bool driverAsTyped =
                 (samePlaces && std::memcmp(csData + h.pos, word.data(), word.size()) == 0) ||
                 contains(cs, word);
             if (driverAsTyped && allOthersIn(cs, {}, false))
-                hits.exact.set(h.line);
+                hits.exact.set(h.entry);
         }
     }
 
+    // The position in the searched array of the entry whose text a slot holds; -1 when
+    // the slot holds no line's text any more or its line is not in the array (a
+    // duplicate, or an entry of another version of the file).
+    std::int32_t entryOf(SlotId slot) const {
+        LineId line = slot; // a loaded line never changed: asked for every hit of a search
+        if (!FStore.isOwnLine(slot)) {
+            const std::optional<LineId> changed = FStore.lineOfSlot(slot);
+            if (!changed)
+                return -1;
+            line = *changed;
+        }
+        if (line >= FPositions.size())
+            return -1;
+        // Hits come in the order of the lines: the positions of the lines a few hits on
+        // are fetched now.
+        constexpr std::size_t Ahead = 64;
+        if (line + Ahead < FPositions.size())
+            prefetch(reinterpret_cast<const char*>(FPositions.data() + line + Ahead));
+        return FPositions[line];
+    }
+
     // Scans the piece's texts (as typed, or lower case) for the driving word and calls
-    // onHit once per slot that holds it and is still a line's text, with the place of the
-    // first hit in the block's text and the places found after it. caseBits, when given,
+    // onHit once per slot that holds the text of an entry of the array, with the entry's
+    // position, the place of the first hit in the block's text and the places found
+    // after it. caseBits, when given,
     // are fetched ahead for the hits. False when stopped.
     template <typename OnHit>
     bool scan(const Piece& piece, bool lowerCaseText, OnHit&& onHit,
@@ -512,11 +576,9 @@ private:
                     const LaterPlaces later{
                         std::span<const std::uint32_t>(places.data() + k + 1, found - k - 1),
                         slotEnd - 1 <= knownTo};
-                    const SlotId own = block.firstSlot() + slot;
-                    if (FStore.isOwnLine(own))
-                        onHit(slot, own, pos, later); // without an optional kept on the stack
-                    else if (const std::optional<LineId> line = FStore.lineOfSlot(own))
-                        onHit(slot, *line, pos, later);
+                    const std::int32_t entry = entryOf(block.firstSlot() + slot);
+                    if (entry >= 0)
+                        onHit(slot, static_cast<std::uint32_t>(entry), pos, later);
                 }
             }
         }
@@ -611,6 +673,7 @@ private:
     }
 
     const LineStore& FStore;
+    const std::span<const std::int32_t> FPositions; // of the array's lines
     const std::vector<Word> FWords;
     const Word* FDriver;
     const std::vector<Piece> FPieces;
@@ -621,97 +684,24 @@ private:
     std::atomic<std::size_t> FNext{0};
 };
 
-// The positions in the array of the lines found, in array order, written by up to two
-// threads at once: the first writes the positions of the front part of the array
-// forward from the front of the lists, the second those of the back part backward
-// from their back; the gap between them is closed when both are done. Each write is
-// made whether the line was found or not, and only a found one moves the write on:
-// a loop without branches to mispredict. Every list has room for two such writes
-// beside the positions, so the two threads never write the same place.
-class PositionLists {
-public:
-    // Bounds: at least the number of lines found, found exactly as typed. Both lists
-    // share one block: fresh memory costs a fault per page, and few searches need
-    // more than one huge page for both.
-    PositionLists(std::size_t smartBound, std::size_t exactBound)
-        : FSmartArea(smartBound + 2), FExactArea(exactBound + 2),
-          FBlock(FSmartArea + FExactArea, BigBuffer::Pages::Huge) {
-        if (!FBlock.valid())
-            throw std::bad_alloc();
-    }
+// The positions found, by the per-word rule and exactly as typed, as the two result
+// lists; both share one block.
+void takePositions(const EntryBits& smart, const EntryBits& exact, TIndexList& ignoreCase,
+                   TIndexList& caseSensitive) {
+    const std::size_t smartCount = smart.count(), exactCount = exact.count();
+    BigArray<std::int32_t> block(smartCount + exactCount, BigBuffer::Pages::Huge);
+    if (!block.valid())
+        throw std::bad_alloc();
+    smart.writePositions(block.data());
+    exact.writePositions(block.data() + smartCount);
+    auto shared = std::make_shared<const BigArray<std::int32_t>>(std::move(block));
+    ignoreCase = TIndexList::Of(shared, 0, smartCount);
+    caseSensitive = TIndexList::Of(std::move(shared), smartCount, exactCount);
+}
 
-    // The positions [first, end) of lines. False when stopped.
-    bool writeFront(std::span<const LineId> lines, std::size_t first, std::size_t end,
-                    const LineBits& smart, const LineBits& exact, const std::atomic<bool>& stop) {
-        std::int32_t* s = smartList();
-        std::int32_t* e = exactList();
-        for (std::size_t chunk = first; chunk < end; chunk += ChunkLines) {
-            if (stop.load(std::memory_order_relaxed))
-                return false;
-            for (std::size_t i = chunk; i < std::min(end, chunk + ChunkLines); ++i) {
-                const LineId line = lines[i];
-                *s = static_cast<std::int32_t>(i);
-                s += smart.test(line);
-                *e = static_cast<std::int32_t>(i);
-                e += exact.test(line);
-            }
-        }
-        FFront = {static_cast<std::size_t>(s - smartList()),
-                  static_cast<std::size_t>(e - exactList())};
-        return true;
-    }
-
-    bool writeBack(std::span<const LineId> lines, std::size_t first, std::size_t end,
-                   const LineBits& smart, const LineBits& exact, const std::atomic<bool>& stop) {
-        std::int32_t* const smartLast = smartList() + FSmartArea - 1;
-        std::int32_t* const exactLast = exactList() + FExactArea - 1;
-        std::int32_t* s = smartLast;
-        std::int32_t* e = exactLast;
-        for (std::size_t chunkEnd = end; chunkEnd > first;) {
-            if (stop.load(std::memory_order_relaxed))
-                return false;
-            const std::size_t chunkFirst = chunkEnd - std::min(chunkEnd - first, ChunkLines);
-            for (std::size_t i = chunkEnd; i-- > chunkFirst;) {
-                const LineId line = lines[i];
-                *s = static_cast<std::int32_t>(i);
-                s -= smart.test(line);
-                *e = static_cast<std::int32_t>(i);
-                e -= exact.test(line);
-            }
-            chunkEnd = chunkFirst;
-        }
-        FBack = {static_cast<std::size_t>(smartLast - s), static_cast<std::size_t>(exactLast - e)};
-        return true;
-    }
-
-    // Joins the two parts; to be called once both threads are done.
-    void take(TIndexList& exact, TIndexList& smart) {
-        std::memmove(smartList() + FFront.smart, smartList() + FSmartArea - FBack.smart,
-                     FBack.smart * sizeof(std::int32_t));
-        std::memmove(exactList() + FFront.exact, exactList() + FExactArea - FBack.exact,
-                     FBack.exact * sizeof(std::int32_t));
-        auto block = std::make_shared<const BigArray<std::int32_t>>(std::move(FBlock));
-        smart = TIndexList::Of(block, 0, FFront.smart + FBack.smart);
-        exact = TIndexList::Of(std::move(block), FSmartArea, FFront.exact + FBack.exact);
-    }
-
-private:
-    struct Counts {
-        std::size_t smart = 0, exact = 0;
-    };
-    static constexpr std::size_t ChunkLines = 65536; // between two looks at the stop flag
-
-    std::int32_t* smartList() { return FBlock.data(); }
-    std::int32_t* exactList() { return FBlock.data() + FSmartArea; }
-
-    std::size_t FSmartArea, FExactArea;
-    BigArray<std::int32_t> FBlock;
-    Counts FFront, FBack;
-};
-
-// The words of a bit set over the lines of AList.
+// The words of a bit set over the entries of AList.
 std::size_t bitSetWords(const TDatensatzDynArray& AList) {
-    return (AList.store().idLimit() + 63) / 64;
+    return (static_cast<std::size_t>(AList.size()) + 63) / 64;
 }
 
 // The words of the bit sets of a search on at most AThreads threads: two per thread.
@@ -757,8 +747,12 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
             AppendLowerCaseUtf8(word.utf8, word.lower);
         words.push_back(std::move(word));
     }
+    // Made by the first search over the array (or by Prepare), then shared.
+    const std::span<const std::int32_t> positions = AList.positionsOfLines();
+    if (positions.empty())
+        throw std::bad_alloc();
     const LineStore& store = AList.store();
-    SearchJob job(store, std::move(words),
+    SearchJob job(store, positions, std::move(words),
                   cutIntoPieces(store, folded, std::max<std::size_t>(split.pieceBytes, 1)),
                   split.lookupBytes, folded != nullptr, stop);
 
@@ -778,42 +772,16 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     std::fill_n(bits.data(), bitWords, std::uint64_t{0});
     std::vector<ThreadHits> hits;
     for (int t = 0; t < threads; ++t)
-        hits.push_back({LineBits(bits.data() + setWords * (2 * t), setWords),
-                        LineBits(bits.data() + setWords * (2 * t + 1), setWords),
+        hits.push_back({EntryBits(bits.data() + setWords * (2 * t), setWords),
+                        EntryBits(bits.data() + setWords * (2 * t + 1), setWords),
                         false,
                         {},
                         {}});
 
-    // Every thread first takes pieces until none is left; when all are done, one of
-    // them gathers the hits into the first thread's sets, and then the first two turn
-    // the lines found into positions, each for one half of the array.
-    const std::span<const LineId> lines = AList.lines();
+    // Every thread takes pieces until none is left; then this one gathers the hits into
+    // its own sets and reads the positions out of them.
     std::vector<char> completed(static_cast<std::size_t>(threads), 0);
     std::atomic<bool> outOfMemory{false};
-    int running = 1; // written before this thread's first arrival, read after it
-    std::optional<PositionLists> positions;
-    bool writing = false;
-    const auto gather = [&]() noexcept {
-        bool all = true, any = false;
-        for (int t = 0; t < running; ++t) {
-            all = all && completed[static_cast<std::size_t>(t)];
-            any = any || hits[static_cast<std::size_t>(t)].any;
-        }
-        if (!all || !any || outOfMemory.load() || stop.load(std::memory_order_relaxed))
-            return;
-        for (int t = 1; t < running; ++t) {
-            hits[0].smart.add(hits[static_cast<std::size_t>(t)].smart);
-            hits[0].exact.add(hits[static_cast<std::size_t>(t)].exact);
-        }
-        try {
-            positions.emplace(hits[0].smart.count(), hits[0].exact.count());
-            writing = true;
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-        }
-    };
-    TBarrier searched(threads, gather);
-    std::vector<char> written(2, 1);
     const auto body = [&](int t) {
         const auto index = static_cast<std::size_t>(t);
         try {
@@ -821,15 +789,8 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         } catch (const std::bad_alloc&) {
             outOfMemory = true; // the other threads stop at the next piece
         }
-        searched.arrive_and_wait();
-        if (!writing || t >= 2)
-            return;
-        const std::size_t middle = running > 1 ? lines.size() / 2 : lines.size();
-        written[index] =
-            t == 0 ? positions->writeFront(lines, 0, middle, hits[0].smart, hits[0].exact, stop)
-                   : positions->writeBack(lines, middle, lines.size(), hits[0].smart, hits[0].exact,
-                                          stop);
     };
+    int running = 1;
     {
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t) {
@@ -841,15 +802,22 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
             }
         }
         running = 1 + static_cast<int>(helpers.size());
-        for (int t = running; t < threads; ++t)
-            searched.arrive_and_drop(); // for the helper that could not start
         body(0);
     }
     if (outOfMemory)
         throw std::bad_alloc();
-    if (!writing || !written[0] || !written[1] || stop.load(std::memory_order_relaxed))
+    bool all = true, any = false;
+    for (int t = 0; t < running; ++t) {
+        all = all && completed[static_cast<std::size_t>(t)];
+        any = any || hits[static_cast<std::size_t>(t)].any;
+    }
+    if (!all || !any || stop.load(std::memory_order_relaxed))
         return;
-    positions->take(caseSensitive, ignoreCase);
+    for (int t = 1; t < running; ++t) {
+        hits[0].smart.add(hits[static_cast<std::size_t>(t)].smart);
+        hits[0].exact.add(hits[static_cast<std::size_t>(t)].exact);
+    }
+    takePositions(hits[0].smart, hits[0].exact, ignoreCase, caseSensitive);
 }
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,

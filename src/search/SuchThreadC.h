@@ -97,8 +97,9 @@ public:
 
     // Readies the searches of ADsList before the first one, as after loading a file: a
     // search that stops before it reads any text sets up once what every search takes
-    // from the system (its threads, the memory of its bit sets), so that the first
-    // search the user makes costs no more than later ones. Well under a millisecond.
+    // from the system (its threads, the memory of its bit sets) and the positions of
+    // the array's lines, so that the first search the user makes costs no more than
+    // later ones. A few milliseconds for a million entries.
     static void Prepare(TDatensatzDynArray ADsList,
                         TSearchSplit ASplit = TSearchSplit::ForThisMachine());
     TSuchThread& operator=(const TSuchThread&) = delete;

@@ -145,6 +145,10 @@ TEST(SuchThread, PositionsFollowTheArrayOrder) {
 
 TEST(SuchThread, EditedEntriesAreFoundByTheirNewTextOnly) {
     File f("T\nalt eins\nalt zwei\nBahnhof\n");
+    // Searched before the edits as well: what the first search kept of the old array must
+    // not serve the new one.
+    const TDatensatzDynArray before = f.d.GetList(false);
+    EXPECT_EQ(textsAt(before, search(before, "alt").smart), QStringList({"alt eins", "alt zwei"}));
     ASSERT_TRUE(f.d.Change("alt eins", "neu eins"));
     ASSERT_TRUE(f.d.Change("neu eins", "neuer eins"));
     ASSERT_TRUE(f.d.New("noch ein bahnhof"));
