@@ -82,17 +82,33 @@ std::uint64_t mix(std::uint64_t h) {
     return h ^ (h >> 33);
 }
 
+// A line's hash for the duplicate test: two lanes of sixteen bytes a time, each a
+// multiply and a turn per word, mixed well once at the end. A mix per word cost a tenth
+// of the loading.
 std::uint64_t hashBytes(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::uint64_t a = 0x9E3779B97F4A7C15ull ^ s.size(), b = 0xC2B2AE3D27D4EB4Full;
+    const auto step = [](std::uint64_t h, std::uint64_t w, std::uint64_t k, int turn) {
+        return std::rotl((h ^ w) * k, turn);
+    };
+    constexpr std::uint64_t K1 = 0x87C37B91114253D5ull, K2 = 0x4CF5AD432745937Full;
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
+    for (; i + 16 <= s.size(); i += 16) {
+        std::uint64_t w0, w1;
+        std::memcpy(&w0, s.data() + i, 8);
+        std::memcpy(&w1, s.data() + i + 8, 8);
+        a = step(a, w0, K1, 31);
+        b = step(b, w1, K2, 33);
+    }
+    if (i + 8 <= s.size()) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);
-        h = mix(h ^ w);
+        a = step(a, w, K1, 31);
+        i += 8;
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, s.data() + i, s.size() - i);
-    return mix(h ^ tail ^ (static_cast<std::uint64_t>(s.size()) << 56));
+    b = step(b, tail, K2, 33);
+    return mix(a ^ std::rotl(b, 17));
 }
 
 // Finds the end of the line starting at p: the next CR or LF.

@@ -147,14 +147,27 @@ std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const Load
     if (!keyedBlock.valid())
         throw std::bad_alloc();
     const std::span<Keyed> keyed(keyedBlock.data(), n);
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view text = texts.cs(entries[i]);
-        longest = std::max(longest, text.size());
-        keyed[i].line = entries[i];
-        keyed[i].setKey(sortKey(text, 0));
-    }
+    // The keys of [from, to); returns the longest text there.
+    const auto keyRange = [&](std::size_t from, std::size_t to) {
+        std::size_t most = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view text = texts.cs(entries[i]);
+            most = std::max(most, text.size());
+            keyed[i].line = entries[i];
+            keyed[i].setKey(sortKey(text, 0));
+        }
+        return most;
+    };
     constexpr std::size_t TwoThreadsFrom = 1 << 16;
+    std::size_t longest = 0;
+    if (n < TwoThreadsFrom) {
+        longest = keyRange(0, n);
+    } else {
+        // Each half of the block's fresh pages is touched by its own core.
+        std::size_t front = 0, back = 0;
+        OnTwoThreads([&] { front = keyRange(0, n / 2); }, [&] { back = keyRange(n / 2, n); });
+        longest = std::max(front, back);
+    }
     if (n < TwoThreadsFrom) {
         sortByText(keyed, texts, longest);
     } else {
