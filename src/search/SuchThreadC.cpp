@@ -185,6 +185,21 @@ struct ThreadHits {
     bool any = false;
     std::vector<PendingHit> pending; // of the piece being searched
     std::string folded;              // room for one entry's text in the folded spelling
+    // Entries found while the text streams by, marked in the sets after the piece: the
+    // sets' words lie anywhere and have left the cache by then, and one after the other
+    // their fetches overlap.
+    std::vector<std::uint32_t> smartFound, exactFound;
+
+    void foundSmart(std::uint32_t entry) { smartFound.push_back(entry); }
+    void foundExact(std::uint32_t entry) { exactFound.push_back(entry); }
+    void markFound() {
+        for (const std::uint32_t entry : smartFound)
+            smart.set(entry);
+        for (const std::uint32_t entry : exactFound)
+            exact.set(entry);
+        smartFound.clear();
+        exactFound.clear();
+    }
 };
 
 // Asks for the memory at p to be fetched into the cache ahead of its use.
@@ -315,7 +330,9 @@ public:
             const std::size_t i = FNext.fetch_add(1, std::memory_order_relaxed);
             if (i >= FPieces.size())
                 return true;
-            if (!searchPiece(FPieces[i], hits))
+            const bool searched = searchPiece(FPieces[i], hits);
+            hits.markFound();
+            if (!searched)
                 return false;
         }
     }
@@ -342,11 +359,11 @@ private:
                     const LaterPlaces& later) {
                     if (!allOthersIn(b.cs(slot), b.ic(slot), true))
                         return;
-                    hits.smart.set(entry);
+                    hits.foundSmart(entry);
                     hits.any = true;
                     const BitsText t = plainBitsText(b, slot);
                     if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
-                        hits.exact.set(entry);
+                        hits.foundExact(entry);
                 },
                 b.caseBits());
         }
@@ -376,7 +393,7 @@ private:
                 piece, false,
                 [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
                     if (hits.smart.test(entry) && allOthersIn(b.cs(slot), {}, false))
-                        hits.exact.set(entry);
+                        hits.foundExact(entry);
                 });
         }
         return scan(piece, false,
@@ -384,10 +401,10 @@ private:
                         const std::string_view cs = b.cs(slot);
                         if (!allOthersIn(cs, b.ic(slot), true))
                             return;
-                        hits.smart.set(entry);
+                        hits.foundSmart(entry);
                         hits.any = true;
                         if (allOthersIn(cs, {}, false))
-                            hits.exact.set(entry);
+                            hits.foundExact(entry);
                     });
     }
 
@@ -414,11 +431,11 @@ private:
                         if (&w != FDriver && !contains(text, w.lower))
                             return;
                     if (readBits && f.CaseBitsTell(slot)) {
-                        hits.smart.set(entry);
+                        hits.foundSmart(entry);
                         hits.any = true;
                         const BitsText t = foldedBitsText(b, f, slot);
                         if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
-                            hits.exact.set(entry);
+                            hits.foundExact(entry);
                         return;
                     }
                     hits.pending.push_back({slot, entry, static_cast<std::uint32_t>(pos)});
@@ -775,6 +792,8 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         hits.push_back({EntryBits(bits.data() + setWords * (2 * t), setWords),
                         EntryBits(bits.data() + setWords * (2 * t + 1), setWords),
                         false,
+                        {},
+                        {},
                         {},
                         {}});
 
