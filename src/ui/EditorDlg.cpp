@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -404,12 +405,15 @@ void TEditorDlg::PopupMenu_Re1Popup() {
                                            [](QChar c) { return c.unicode() > 0x20; }));
             break;
         case 4:
-        case 5:
-        case 8:
             action->setEnabled(selection);
             break;
+        // No change while a sort runs.
+        case 5:
+        case 8:
+            action->setEnabled(selection && !Re1->isReadOnly());
+            break;
         case 6:
-            action->setEnabled(clip && clip->hasText());
+            action->setEnabled(clip && clip->hasText() && !Re1->isReadOnly());
             break;
         case 7:
         case 2:
@@ -480,45 +484,82 @@ void TEditorDlg::PM_Re1_Clicks(int ATag) {
 
 void TEditorDlg::TimerSortTimer() {
     TimerSort->stop();
-    // The sorted text becomes a document of its own, built away from the text field on
-    // another thread: far faster than replacing a long text in place, and the window
-    // answers meanwhile. The text field stays read-only until it is shown.
-    const QTextDocument* before = Re1->document();
-    FSorting = std::jthread([this, text = FText, font = before->defaultFont(),
-                             option = before->defaultTextOption(),
-                             margin = before->documentMargin(), window = thread()] {
-        auto sorted = std::make_shared<TSorted>();
+    // The sort runs on another thread, and the window answers meanwhile. The text field
+    // stays read-only until the sorted text is all shown.
+    FSorting = std::jthread([this, text = FText] {
+        std::shared_ptr<const QString> sorted;
         try {
-            sorted->Text = SortAndRemoveDuplicates(text);
-            auto document = std::make_unique<QTextDocument>();
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-            document->setDefaultFont(font);
-            document->setDefaultTextOption(option);
-            document->setDocumentMargin(margin);
-            document->setUndoRedoEnabled(false);
-            document->setPlainText(sorted->Text);
-            document->setUndoRedoEnabled(true);
-            document->moveToThread(window);
-            sorted->Document = std::move(document);
+            sorted = std::make_shared<const QString>(SortAndRemoveDuplicates(text));
         } catch (const std::exception&) {
-            sorted->Document.reset(); // the text stays as it was
+            // the text stays as it was
         }
         QMetaObject::invokeMethod(
-            this, [this, sorted] { SortDone(*sorted); }, Qt::QueuedConnection);
+            this, [this, sorted] { SortDone(sorted); }, Qt::QueuedConnection);
     });
 }
 
-void TEditorDlg::SortDone(TSorted& ASorted) {
+void TEditorDlg::SortDone(std::shared_ptr<const QString> ASorted) {
     if (FSorting.joinable())
         FSorting.join();
-    if (ASorted.Document) {
-        Follow(ASorted.Document.get());
-        FBeforeSort.reserve(FBeforeSort.size() + 1);
-        FBeforeSort.push_back(ShowDocument(std::move(ASorted.Document), std::move(ASorted.Text)));
+    if (!ASorted) {
+        Re1->setReadOnly(false);
+        return;
     }
-    // Editable only now: Orca, told of an editable text's caret at once, asked the new
-    // document for more than it could answer and fell silent for minutes.
+    // A new document, shown while still empty: the text field then lays out nothing
+    // but what arrives. Putting a long text into a document the text field does not show
+    // yet costs a second layout pass over every line when it is shown.
+    const QTextDocument* before = Re1->document();
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(before->defaultFont());
+    document->setDefaultTextOption(before->defaultTextOption());
+    document->setDocumentMargin(before->documentMargin());
+    document->setUndoRedoEnabled(false); // the filling is no step to undo
+    Follow(document.get());
+    FBeforeSort.reserve(FBeforeSort.size() + 1);
+    FBeforeSort.push_back(ShowDocument({std::move(document), *ASorted}));
+    FFilling = *ASorted;
+    FFilled = 0;
+    FillStep();
+}
+
+void TEditorDlg::FillStep() {
+    QTextDocument* document = Re1->document();
+    try {
+        // Slices of about 40 ms: the window answers between them, and the screen reader
+        // keeps its answers while a long text arrives.
+        QElapsedTimer slice;
+        slice.start();
+        const QSignalBlocker quiet(document); // FText has the text already
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        while (FFilled < FFilling.size() && !slice.hasExpired(40)) {
+            const qsizetype lineEnd =
+                FFilling.indexOf(u'\n', std::min(FFilling.size() - 1, FFilled + (1 << 16)));
+            const qsizetype next = lineEnd < 0 ? FFilling.size() : lineEnd + 1;
+            end.insertText(QStringView(FFilling).sliced(FFilled, next - FFilled).toString());
+            FFilled = next;
+        }
+    } catch (const std::exception&) {
+        // Too long for the memory left: the text before the sort comes back.
+        FFilling.clear();
+        ShowDocument(std::move(FBeforeSort.back()));
+        FBeforeSort.pop_back();
+        Re1->setReadOnly(false);
+        return;
+    }
+    if (FFilled < FFilling.size()) {
+        QMetaObject::invokeMethod(this, &TEditorDlg::FillStep, Qt::QueuedConnection);
+        return;
+    }
+    FFilling.clear();
+    document->setUndoRedoEnabled(true);
+    // Editable only now, and the reader told of the caret only: Orca, told of an editable
+    // text's caret at once, asked the new document for more than it could answer and fell
+    // silent for minutes, and the whole text in one change event keeps it busy for many
+    // seconds on a long text.
     Re1->setReadOnly(false);
+    Re1->moveCursor(QTextCursor::Start);
 }
 
 bool TEditorDlg::CanUndoInText() const {
@@ -530,12 +571,10 @@ void TEditorDlg::UndoInText() {
         Re1->undo();
         return;
     }
-    std::unique_ptr<QTextDocument> before = std::move(FBeforeSort.back());
+    TShown before = std::move(FBeforeSort.back());
     FBeforeSort.pop_back();
-    QTextCursor whole(before.get());
-    whole.select(QTextCursor::Document);
-    QString text = PlainText(whole.selectedText());
-    ShowDocument(std::move(before), std::move(text)); // the sorted one goes, as an undone edit does
+    ShowDocument(std::move(before)); // the sorted one goes, as an undone edit does
+    Re1->moveCursor(QTextCursor::Start);
 }
 
 void TEditorDlg::Follow(QTextDocument* ADocument) {
@@ -544,18 +583,14 @@ void TEditorDlg::Follow(QTextDocument* ADocument) {
         [this](int position, int removed, int added) { TextChanged(position, removed, added); });
 }
 
-std::unique_ptr<QTextDocument> TEditorDlg::ShowDocument(std::unique_ptr<QTextDocument> ADocument,
-                                                        QString AText) {
+TEditorDlg::TShown TEditorDlg::ShowDocument(TShown ANext) {
     // The text field frees a document that is its own when another one takes its place:
     // every document it shows is taken back from it first.
-    std::unique_ptr<QTextDocument> shown(Re1->document());
-    shown->setParent(nullptr);
-    ADocument->setParent(Re1);
-    Re1->setDocument(ADocument.release());
-    FText = std::move(AText);
-    // The reader is told of the caret's move only: it asks for the text it reads. The
-    // whole text in one change event keeps it busy for many seconds on a long text.
-    Re1->moveCursor(QTextCursor::Start);
+    TShown shown{std::unique_ptr<QTextDocument>(Re1->document()), std::move(FText)};
+    shown.Document->setParent(nullptr);
+    ANext.Document->setParent(Re1);
+    Re1->setDocument(ANext.Document.release());
+    FText = std::move(ANext.Text);
     return shown;
 }
 
@@ -564,6 +599,12 @@ std::unique_ptr<QTextDocument> TEditorDlg::ShowDocument(std::unique_ptr<QTextDoc
 void TEditorDlg::FindDialog1Find() {
     const TFindOptions options = FindDialog1->Options();
     FindDialog1->hide();
+    if (!FFilling.isEmpty()) {
+        // The sorted text is not all in the text field yet.
+        FEnv.Services.Boxes.Beep();
+        RestoreActiveControl();
+        return;
+    }
     QTextCursor cursor = Re1->textCursor();
     const qsizetype start = cursor.selectionStart();
     const qsizetype length = cursor.selectionEnd() - cursor.selectionStart();

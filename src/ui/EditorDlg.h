@@ -98,23 +98,26 @@ private:
     // taken, whether its item was enabled or not).
     bool Re1ShortCut(const QKeyEvent* AEvent);
     void TimerSortTimer();
-    // The sorted text and its document, made on the sorting thread; no document when
-    // the sort failed.
-    struct TSorted {
-        QString Text;
+    // The sorted text, made on the sorting thread; null when the sort failed.
+    void SortDone(std::shared_ptr<const QString> ASorted);
+    // A text shown in the text field: its document with its own steps to undo, and the
+    // text itself.
+    struct TShown {
         std::unique_ptr<QTextDocument> Document;
+        QString Text;
     };
-    void SortDone(TSorted& ASorted);
+    // Puts the next slice of FFilling into the text field's document, and queues the
+    // next step until all of it is there; then the text field becomes editable.
+    void FillStep();
     // Undo in the text: the document's own last step, or else the sort that put this
     // document in place of the one before it.
     void UndoInText();
     bool CanUndoInText() const;
     // Keeps FText up to date with every change of ADocument.
     void Follow(QTextDocument* ADocument);
-    // Makes ADocument, whose text is AText, the text field's document; returns the one
-    // shown before.
-    std::unique_ptr<QTextDocument> ShowDocument(std::unique_ptr<QTextDocument> ADocument,
-                                                QString AText);
+    // Makes ANext the text field's document and FText its text; returns the ones shown
+    // before.
+    TShown ShowDocument(TShown ANext);
     void FindDialog1Find();
     void RestoreActiveControl();
     // Puts FText into the text field, which must have its width already.
@@ -133,10 +136,13 @@ private:
     enum class TTextState { Waiting, Shown, Failed } FTextState = TTextState::Waiting;
     QPointer<QWidget> MerkActiveControl;
     // The documents as they were before each sort, the last one last, each with its own
-    // steps to undo: a sort builds the sorted text as a new document away from the text
-    // field, far faster than replacing a long text in place, and undoing it puts the one
-    // before back.
-    std::vector<std::unique_ptr<QTextDocument>> FBeforeSort;
+    // steps to undo and its text: a sort shows its text in a new document, far faster than
+    // replacing a long text in place, and undoing it puts the one before back.
+    std::vector<TShown> FBeforeSort;
+    // The sorted text still going into the shown document from FFilled on, a slice at a
+    // time while the window answers; empty when nothing is left.
+    QString FFilling;
+    qsizetype FFilled = 0;
 
     QLabel* LE_TitelLabel = nullptr;
     QLineEdit* LE_Titel = nullptr;
@@ -148,8 +154,8 @@ private:
     QAction* PM_Re1_Sort = nullptr;
     TFindDlg* FindDialog1 = nullptr;
     QTimer* TimerSort = nullptr;
-    // Sorts and builds the sorted document while the window stays responsive: the
-    // screen reader keeps its answers. Last, so that it is waited for first.
+    // Sorts while the window stays responsive: the screen reader keeps its answers. Last,
+    // so that it is waited for first.
     std::jthread FSorting;
 };
 

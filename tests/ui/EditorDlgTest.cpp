@@ -4,6 +4,7 @@
 #include "data/NotizenC.h"
 #include "support/Unwritable.h"
 #include "ui/EditorDlg.h"
+#include "ui/EditorText.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -309,6 +310,45 @@ TEST_F(EditorDlgTest, UndoGoesBackThroughASortStepByStep) {
         text->moveCursor(QTextCursor::Start);
         QTest::keyClicks(text, "x");
         EXPECT_EQ(d.Text(), "xb\n" + az + "\n") << "the text typed goes to the text shown";
+        Child<QPushButton>(d, "Button2")->click();
+    });
+}
+
+// A long sorted text arrives in slices while the window answers; nothing changes the
+// text field before it is all there, and the text before the sort comes back in one step.
+TEST_F(EditorDlgTest, ALongSortedTextArrivesWhileTheWindowAnswers) {
+    QStringList lines;
+    for (int i = 0; i < 60000; ++i)
+        lines.push_back(QStringLiteral("Eintrag %1 Telefon %2").arg((i * 7919) % 60000).arg(i));
+    Datei.reset();
+    F.WriteDatendatei("Lang.txt", "Lang", lines);
+    Datei = std::make_unique<TDatendatei>(F.DataFolder + "Lang.txt");
+    Run(eoEdit, [&](TEditorDlg& d) {
+        QPlainTextEdit* text = Text(d);
+        text->setFocus();
+        const QString before = d.Text();
+        const QTextDocument* unsorted = text->document();
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+        Child<QAction>(d, "PM_Re1_Sort")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return text->document() != unsorted; }));
+        ASSERT_TRUE(text->isReadOnly());
+        EXPECT_LT(text->document()->blockCount(), 60000) << "the window answered in between";
+        text->selectAll();
+        emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
+        for (const char* change : {"PM_Re1_Insert", "PM_Re1_Ausschneiden", "PM_Re1_Delete",
+                                   "PM_Re1_Undo", "PM_Re1_Sort"})
+            EXPECT_FALSE(Child<QAction>(d, change)->isEnabled()) << change;
+        EXPECT_TRUE(Child<QAction>(d, "PM_Re1_Kopieren")->isEnabled());
+        Key(text, Qt::Key_V, Qt::ControlModifier);
+
+        ASSERT_TRUE(WaitFor([&] { return !text->isReadOnly(); }));
+        EXPECT_EQ(d.Text(), SortAndRemoveDuplicates(before));
+        EXPECT_EQ(text->toPlainText(), d.Text());
+        EXPECT_EQ(text->textCursor().position(), 0);
+        Key(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Text(), before);
+        EXPECT_EQ(text->toPlainText(), before);
         Child<QPushButton>(d, "Button2")->click();
     });
 }
