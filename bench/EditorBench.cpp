@@ -94,16 +94,20 @@ void BM_SortAndRemoveDuplicates(benchmark::State& state) {
 }
 
 // The sort command of the popup menu as the user waits for it: from the item to the
-// sorted text shown, drawn and editable; with its ratio to the sort alone.
+// sorted text shown, drawn and editable; with its ratio to the sort alone, the memory it
+// added, and how long undoing it takes until the text before is shown and drawn.
 void BM_SortCommand(benchmark::State& state) {
     const QString text = EditorTextOf(Datei(state.range(0)));
     auto sortStart = Clock::now();
     benchmark::DoNotOptimize(SortAndRemoveDuplicates(text));
     const double sortAlone = Seconds(sortStart);
     double took = 0;
+    double undo = 0;
+    std::int64_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto dialog = Open(state.range(0));
+        const std::int64_t before = Bench::ResidentBytes();
         auto* edit = dialog->findChild<QPlainTextEdit*>("Re1");
         emit dialog->findChild<QMenu*>("PopupMenu_Re1")->aboutToShow();
         auto* sort = dialog->findChild<QAction*>("PM_Re1_Sort");
@@ -115,10 +119,19 @@ void BM_SortCommand(benchmark::State& state) {
         dialog->grab();
         took = Seconds(start);
         state.SetIterationTime(took);
+        added = Bench::ResidentBytes() - before;
+        const auto undoStart = Clock::now();
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        dialog->grab();
+        undo = Seconds(undoStart);
+        if (dialog->Text() != text)
+            state.SkipWithError("the undo did not bring the text back");
         dialog->reject();
     }
     state.counters["sort_alone_ms"] = sortAlone * 1000;
     state.counters["ratio_to_sort"] = took / sortAlone;
+    state.counters["added_MB"] = static_cast<double>(added) / (1 << 20);
+    state.counters["undo_ms"] = undo * 1000;
 }
 
 // "Speichern" on a text nobody changed: the comparison, then the dialog closes.

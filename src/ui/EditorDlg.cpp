@@ -534,8 +534,9 @@ void TEditorDlg::FillStep() {
         QTextCursor end(document);
         end.movePosition(QTextCursor::End);
         while (FFilled < FFilling.size() && !slice.hasExpired(40)) {
+            // Pieces of some thousand lines: each insertion has a cost of its own.
             const qsizetype lineEnd =
-                FFilling.indexOf(u'\n', std::min(FFilling.size() - 1, FFilled + (1 << 16)));
+                FFilling.indexOf(u'\n', std::min(FFilling.size() - 1, FFilled + (1 << 18)));
             const qsizetype next = lineEnd < 0 ? FFilling.size() : lineEnd + 1;
             end.insertText(QStringView(FFilling).sliced(FFilled, next - FFilled).toString());
             FFilled = next;
