@@ -34,7 +34,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON \
   -DKELVARO_CORE_ONLY=OFF -DKELVARO_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j"$JOBS" --target core_tests test_ui_haupt
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$JOBS" --timeout 600 -L '^core$')
+  ctest --output-on-failure -j"$JOBS" --timeout 600 -L '^core$' --no-tests=error)
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LC_ALL=C.UTF-8 \
   build-sanitize/bin/test_ui_haupt --gtest_brief=1
 stage "sanitizers"
@@ -55,7 +55,7 @@ echo "== Fuzzers (a short run each; see README for longer ones)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELVARO_FUZZ=ON -DKELVARO_CORE_ONLY=ON -DKELVARO_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j"$JOBS"
-(cd build-fuzz && ctest --output-on-failure -j"$JOBS" --timeout 600 -L fuzz)
+(cd build-fuzz && ctest --output-on-failure -j"$JOBS" --timeout 600 -L fuzz --no-tests=error)
 stage "fuzzers"
 
 echo "== Windows: the program and its tests, cross-built and run under Wine; the packages"
