@@ -185,6 +185,30 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle) {
 #endif
 }
 
+std::size_t CountBytes(std::string_view text, char byte) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t count = 0, i = 0;
+#ifdef KELVARO_X86
+    // Sixteen counters of a byte each, added up before any can pass 255.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i counters = zero;
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == byte;
+    return count;
+}
+
 bool MarkChangedBytes(std::string_view a, std::string_view b, std::uint64_t* bits) {
     if (a.size() != b.size())
         return false;

@@ -12,6 +12,9 @@ namespace Kelvaro {
 // of the needle both fit are found many bytes at a time, and only those are compared.
 std::size_t FindBytes(std::string_view hay, std::string_view needle);
 
+// How many bytes of text are byte: at memory speed, for the lines of a whole file.
+std::size_t CountBytes(std::string_view text, char byte);
+
 // The places of the occurrences of needle in hay that start at from or later, overlapping
 // ones too, in ascending order: writes up to out.size() of them and returns how many.
 // *next is where a further call goes on: beyond the last place written when out was

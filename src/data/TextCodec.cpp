@@ -1,5 +1,6 @@
 #include "data/TextCodec.h"
 
+#include "data/FastFind.h"
 #include "data/RtfReader.h"
 
 #include <QChar>
@@ -58,7 +59,7 @@ void TTextSurvey::Add(std::string_view piece) {
     // Line breaks: every LF, and every CR that is not followed by an LF.
     if (FPendingCr && piece.front() != '\n')
         ++FLines;
-    FLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    FLines += CountBytes(piece, '\n');
     for (const char *q = piece.data(), *end = q + piece.size();
          (q = static_cast<const char*>(std::memchr(q, '\r', static_cast<std::size_t>(end - q))));) {
         ++q;

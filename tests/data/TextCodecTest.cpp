@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Kelvaro;
@@ -146,6 +148,26 @@ TEST(FastFind, AgreesWithPlainSearch) {
             all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count));
         }
         ASSERT_EQ(all, expected) << hay << "|" << needle << "|" << from;
+    }
+}
+
+TEST(FastFind, CountBytesAgreesWithPlainCount) {
+    // Lengths around the block sizes of the wide count, texts that are the byte throughout
+    // (its counters near overflow) and random ones, each from every start within 16 bytes.
+    QRandomGenerator rng(5);
+    for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 4079u, 4080u, 4081u, 8161u, 70000u}) {
+        for (const bool all : {true, false}) {
+            std::string text(n + 16, '\n');
+            if (!all)
+                for (char& c : text)
+                    c = "\n\r\xC3\xA4x"[rng.bounded(5)];
+            for (std::size_t start = 0; start < 16; ++start) {
+                const std::string_view piece = std::string_view(text).substr(start, n);
+                ASSERT_EQ(CountBytes(piece, '\n'),
+                          static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n')))
+                    << n << " " << all << " " << start;
+            }
+        }
     }
 }
 
