@@ -15,7 +15,7 @@ class BigBuffer {
 public:
     // Fitting: as much as asked for (small blocks come from the ordinary heap). Huge:
     // whole huge pages, for working memory that is filled once and dropped soon, such
-    // as a search's hit lists: touching fresh memory costs one fault per page, and one
+    // as a load's sort keys: touching fresh memory costs one fault per page, and one
     // fault for a huge page costs far less than the hundreds for the same memory in
     // small pages. Blocks too small to gain by it are Fitting ones.
     enum class Pages { Fitting, Huge };

@@ -702,11 +702,14 @@ private:
 };
 
 // The positions found, by the per-word rule and exactly as typed, as the two result
-// lists; both share one block.
+// lists; both share one block. A block as it fits: lists of up to a few hundred thousand
+// hits come from the ordinary heap, where the lists of earlier searches were given back,
+// instead of a whole huge page that the system zeroes for every search (and that a virtual
+// machine may first have to fetch back from its host: a few milliseconds).
 void takePositions(const EntryBits& smart, const EntryBits& exact, TIndexList& ignoreCase,
                    TIndexList& caseSensitive) {
     const std::size_t smartCount = smart.count(), exactCount = exact.count();
-    BigArray<std::int32_t> block(smartCount + exactCount, BigBuffer::Pages::Huge);
+    BigArray<std::int32_t> block(smartCount + exactCount, BigBuffer::Pages::Fitting);
     if (!block.valid())
         throw std::bad_alloc();
     smart.writePositions(block.data());
