@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
     if (anzahl) {
         std::printf("%d\n", hits.size());
     } else {
-        std::string out;
+        std::string out, room;
         for (std::int32_t i = 0; i < hits.size(); ++i) {
-            out.append(list.textCaseSensitive(hits[i]));
+            out.append(list.textCaseSensitive(hits[i], room));
             out.push_back('\n');
             if (out.size() > (1 << 20)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);

@@ -172,6 +172,10 @@ public:
         FIc0 = FIc = B::ic(*FBlock).data();
         FCsStart = B::csStart(*FBlock).data();
         FIcStart = B::icStart(*FBlock).data();
+        // The texts as typed are kept as case bits while every line allows it; the room
+        // for them is then only the current line's.
+        FBits = BigArray<std::uint64_t>((icCap + 63) / 64 + 2);
+        FAsBits = FBits.valid();
         // Lines are numbered below maxLines; the bits above them in a table entry hold
         // part of the text's hash.
         FLineMask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(maxLines)) - 1);
@@ -193,14 +197,23 @@ public:
             if (!IsValidUtf8(std::string_view(p + b, len)))
                 return false;
         }
-        const auto csAt = static_cast<std::uint32_t>(FCs - FCs0);
         const auto icAt = static_cast<std::uint32_t>(FIc - FIc0);
+        const auto csAt = FAsBits ? icAt : static_cast<std::uint32_t>(FCs - FCs0);
         FCsStart[FLine] = csAt;
         const auto* from = reinterpret_cast<const unsigned char*>(p + b);
+        char* const typed = FCs;
         convertLine<Utf8>(from, from + len, FCs, FIc);
-        noteIcStart(icAt, csAt);
         const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
-        *FCs++ = '\n';
+        if (FAsBits) {
+            const std::string_view line(typed, static_cast<std::size_t>(FCs - typed));
+            if (markCaseBits(line, lower, icAt))
+                FCs = FCs0;
+            else
+                keepTyped(line, icAt);
+        }
+        noteIcStart(icAt, csAt);
+        if (!FAsBits)
+            *FCs++ = '\n';
         *FIc++ = '\n';
         ++FLine;
         return len == 0 || queueEntry(lower, FLine - 1);
@@ -211,12 +224,20 @@ public:
     bool close() {
         if (!FBlock)
             return true;
-        FCsStart[FLine] = static_cast<std::uint32_t>(FCs - FCs0);
-        noteIcStart(static_cast<std::uint32_t>(FIc - FIc0), FCsStart[FLine]);
+        const auto icEnd = static_cast<std::uint32_t>(FIc - FIc0);
+        FCsStart[FLine] = FAsBits ? icEnd : static_cast<std::uint32_t>(FCs - FCs0);
+        noteIcStart(icEnd, FCsStart[FLine]);
         for (; FTested < FQueued; ++FTested)
             if (!addEntry(FQueue[FTested % QueueLength]))
                 return false;
-        B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
+        if (FAsBits) {
+            const std::size_t words = (std::size_t{icEnd} + 63) / 64;
+            zeroBitsTo(words);
+            FBits.shrink(words);
+            B::keepTypedAsBits(*FBlock, std::move(FBits));
+        } else {
+            B::cs(*FBlock).shrink(static_cast<std::size_t>(FCs - FCs0));
+        }
         B::ic(*FBlock).shrink(static_cast<std::size_t>(FIc - FIc0));
         B::csStart(*FBlock).shrink(FLine + 1);
         if (FSharedStarts)
@@ -270,6 +291,57 @@ public:
     }
 
 private:
+    // Sets the case bits of a line's bytes, its text as typed and in lower case given,
+    // the lower case from byte at on. False when the line's text as typed cannot be told
+    // by them: a character of another length in lower case, or a byte changed in more
+    // than bit 5 (see TypedFromLower).
+    bool markCaseBits(std::string_view typed, std::string_view lower, std::size_t at) {
+        if (typed.size() != lower.size())
+            return false;
+        zeroBitsTo((at + lower.size()) / 64 + 2);
+        std::uint64_t* const bits = FBits.data();
+        for (std::size_t i = 0; i < typed.size(); i += 8) {
+            const std::size_t n = std::min<std::size_t>(8, typed.size() - i);
+            std::uint64_t t = 0, l = 0;
+            std::memcpy(&t, typed.data() + i, n);
+            std::memcpy(&l, lower.data() + i, n);
+            const std::uint64_t x = t ^ l;
+            if (x == 0)
+                continue;
+            // Only bit 5 may differ, and it must be the lower case that has it.
+            if ((x & ~0x2020202020202020ull) != 0 || (x & ~l) != 0)
+                return false;
+            // Bit 5 of each byte to one bit each, byte k to bit k.
+            const std::uint64_t m = ((x >> 5) * 0x0102040810204080ull) >> 56;
+            const std::size_t p = at + i;
+            bits[p / 64] |= m << (p % 64);
+            if (p % 64 > 56)
+                bits[p / 64 + 1] |= m >> (64 - p % 64);
+        }
+        return true;
+    }
+
+    void zeroBitsTo(std::size_t words) {
+        if (words > FBitsZeroed) {
+            std::memset(FBits.data() + FBitsZeroed, 0,
+                        (words - FBitsZeroed) * sizeof(std::uint64_t));
+            FBitsZeroed = words;
+        }
+    }
+
+    // From this line on the texts as typed are stored: those of the lines before it are
+    // made from their lower case and bits, and then the line's own follows (it is in the
+    // room for the first one now).
+    void keepTyped(std::string_view line, std::size_t at) {
+        const std::string own(line);
+        std::memcpy(FCs0, FIc0, at);
+        TypedFromLower(FBits.data(), 0, FCs0, at);
+        std::memcpy(FCs0 + at, own.data(), own.size());
+        FCs = FCs0 + at + own.size();
+        FAsBits = false;
+        FBits = BigArray<std::uint64_t>();
+    }
+
     // The lower-case texts take as many bytes as the texts themselves nearly always (in
     // Windows-1252 always), and then both share one list of starts: the second list is
     // written only from the first line where they differ.
@@ -353,6 +425,9 @@ private:
     char *FCs0 = nullptr, *FCs = nullptr, *FIc0 = nullptr, *FIc = nullptr;
     std::uint32_t *FCsStart = nullptr, *FIcStart = nullptr;
     bool FSharedStarts = true;
+    BigArray<std::uint64_t> FBits;
+    std::size_t FBitsZeroed = 0; // words
+    bool FAsBits = false;
     std::size_t FMaxLines = 0;
     std::uint32_t FLine = 0;
     BigArray<std::uint32_t> FTable;

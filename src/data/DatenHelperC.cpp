@@ -93,7 +93,8 @@ TDatensatzDynArray::TDatensatzDynArray(std::shared_ptr<const LineStore> store,
 
 TDatensatz TDatensatzDynArray::operator[](std::int32_t i) const {
     const LineId line = (*FLines)[static_cast<std::size_t>(i)];
-    const std::string_view cs = FStore->entryCs(line);
+    std::string room;
+    const std::string_view cs = FStore->entryCs(line, room);
     const std::string_view ic = FStore->entryIc(line);
     TDatensatz d;
     d.Index = FStore->positionOf(line);

@@ -76,9 +76,10 @@ public:
     bool empty() const { return FLines->empty(); }
     TDatensatz operator[](std::int32_t i) const;
 
-    // The texts of entry i as UTF-8, without copying.
-    std::string_view textCaseSensitive(std::int32_t i) const {
-        return FStore->entryCs((*FLines)[i]);
+    // The texts of entry i as UTF-8; the one as typed in room where it is not stored as
+    // such (see TextBlock::cs).
+    std::string_view textCaseSensitive(std::int32_t i, std::string& room) const {
+        return FStore->entryCs((*FLines)[i], room);
     }
     std::string_view textIgnoreCase(std::int32_t i) const { return FStore->entryIc((*FLines)[i]); }
 

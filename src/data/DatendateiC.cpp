@@ -245,7 +245,8 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
     const QByteArray titel = FTitel.toUtf8();
     TWindows1252Check check;
     check.AddLine(bytesOf(titel));
-    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line)); });
+    std::string room;
+    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line, room)); });
     const bool windows1252 = check.ReadsBack();
 
     std::string buffer;
@@ -266,7 +267,7 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
     if (!windows1252)
         buffer.append("\xEF\xBB\xBF");
     put(bytesOf(titel));
-    FStore->forEachLine([&](LineId line) { put(FStore->lineText(line)); });
+    FStore->forEachLine([&](LineId line) { put(FStore->lineText(line, room)); });
     return ok && sink(buffer);
 }
 
@@ -334,15 +335,17 @@ std::int32_t TDatendatei::IndexOf(const TDatensatz& Datensatz) const {
 }
 
 std::int32_t TDatendatei::sortedInsertPosition(std::string_view cs) const {
-    const auto it = std::lower_bound(FSorted->begin(), FSorted->end(), cs,
-                                     [this](LineId line, std::string_view text) {
-                                         return CompareUtf16Order(FStore->entryCs(line), text) < 0;
-                                     });
+    std::string room;
+    const auto it = std::lower_bound(
+        FSorted->begin(), FSorted->end(), cs, [&](LineId line, std::string_view text) {
+            return CompareUtf16Order(FStore->entryCs(line, room), text) < 0;
+        });
     return static_cast<std::int32_t>(it - FSorted->begin());
 }
 
 std::int32_t TDatendatei::sortedPositionOf(LineId line) const {
-    return sortedInsertPosition(FStore->entryCs(line));
+    std::string room;
+    return sortedInsertPosition(FStore->entryCs(line, room));
 }
 
 bool TDatendatei::New(const QString& NewText) {
@@ -359,7 +362,8 @@ bool TDatendatei::New(const QString& NewText) {
     fileOrder->assign(FFileOrder->begin(), FFileOrder->end());
     fileOrder->push_back(line);
 
-    const std::int32_t at = sortedInsertPosition(store->entryCs(line));
+    std::string room;
+    const std::int32_t at = sortedInsertPosition(store->entryCs(line, room));
     auto sorted = std::make_shared<std::vector<LineId>>();
     sorted->reserve(FSorted->size() + 1);
     sorted->assign(FSorted->begin(), FSorted->begin() + at);
@@ -394,10 +398,11 @@ bool TDatendatei::Change(const QString& FindText, const QString& NewText) {
     sorted->reserve(FSorted->size());
     sorted->assign(FSorted->begin(), FSorted->begin() + from);
     sorted->insert(sorted->end(), FSorted->begin() + from + 1, FSorted->end());
-    const std::string_view text = store->entryCs(line);
+    std::string room, otherRoom;
+    const std::string_view text = store->entryCs(line, room);
     const auto at =
         std::lower_bound(sorted->begin(), sorted->end(), text, [&](LineId l, std::string_view t) {
-            return CompareUtf16Order(store->entryCs(l), t) < 0;
+            return CompareUtf16Order(store->entryCs(l, otherRoom), t) < 0;
         });
     sorted->insert(at, line);
 
@@ -490,8 +495,9 @@ QString TDatendatei::GetItemString(const QString& Stern) const {
 QString TDatendatei::Line(std::int32_t Index) const {
     if (Index < 0 || Index >= LineCount())
         return {};
+    std::string room;
     const std::string_view text =
-        FStore->lineText(FStore->lineAt(static_cast<std::uint32_t>(Index)));
+        FStore->lineText(FStore->lineAt(static_cast<std::uint32_t>(Index)), room);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -502,12 +508,13 @@ QString TDatendatei::LinesText(std::u16string_view ABreak, bool ATrimEnds) const
     for (const char16_t c : ABreak)
         breakBytes += static_cast<char>(c);
     std::size_t bytes = 0;
+    std::string room;
     FStore->forEachLine(
-        [&](LineId line) { bytes += FStore->lineText(line).size() + breakBytes.size(); });
+        [&](LineId line) { bytes += FStore->lineText(line, room).size() + breakBytes.size(); });
     QByteArray all(static_cast<qsizetype>(bytes), Qt::Uninitialized);
     char* to = all.data();
     FStore->forEachLine([&](LineId line) {
-        const std::string_view text = FStore->lineText(line);
+        const std::string_view text = FStore->lineText(line, room);
         to = std::copy(text.begin(), text.end(), to);
         to = std::copy(breakBytes.begin(), breakBytes.end(), to);
     });
@@ -531,13 +538,15 @@ bool TDatendatei::sameLines(const TDatendatei& other) const {
         return true;
     if (LineCount() != other.LineCount())
         return false;
-    std::vector<std::string_view> mine;
+    std::vector<LineId> mine;
     mine.reserve(static_cast<std::size_t>(LineCount()));
-    FStore->forEachLine([&](LineId line) { mine.push_back(FStore->lineText(line)); });
+    FStore->forEachLine([&](LineId line) { mine.push_back(line); });
     std::size_t i = 0;
     bool same = true;
-    other.FStore->forEachLine(
-        [&](LineId line) { same = same && mine[i++] == other.FStore->lineText(line); });
+    std::string room, otherRoom;
+    other.FStore->forEachLine([&](LineId line) {
+        same = same && FStore->lineText(mine[i++], room) == other.FStore->lineText(line, otherRoom);
+    });
     return same;
 }
 

@@ -42,28 +42,50 @@ std::uint64_t sortKey(std::string_view s, std::size_t offset) {
 
 // The texts as typed of the loaded lines. They lie in one block, or in two when a big
 // file was read in two halves: then the second holds the lines from its first slot on.
+// A block that keeps them as case bits has its lower-case texts read instead.
 class LoadedTexts {
 public:
     explicit LoadedTexts(const std::vector<std::shared_ptr<TextBlock>>& blocks) {
         for (std::size_t i = 0; i < blocks.size() && i < 2; ++i) {
-            FData[i] = blocks[i]->csData().data();
-            FStarts[i] = blocks[i]->csStarts();
-            FFirst[i] = blocks[i]->firstSlot();
+            const TextBlock& b = *blocks[i];
+            FData[i] = b.typedStored() ? b.csData().data() : b.icData().data();
+            FBits[i] = b.typedStored() ? nullptr : b.caseBits();
+            FStarts[i] = b.csStarts();
+            FFirst[i] = b.firstSlot();
         }
         if (blocks.size() > 1)
             FSecondFrom = blocks[1]->firstSlot();
     }
 
-    std::string_view cs(LineId line) const {
+    std::size_t size(LineId line) const {
         const std::uint32_t* s = startOf(line);
-        return {FData[halfOf(line)] + s[0], s[1] - s[0] - 1};
+        return s[1] - s[0] - 1;
+    }
+
+    // Eight bytes of the line's text from offset on, as sortKey gives them.
+    std::uint64_t key(LineId line, std::size_t offset) const {
+        const std::size_t half = halfOf(line);
+        const std::uint32_t* s = startOf(line);
+        const std::string_view text(FData[half] + s[0], s[1] - s[0] - 1);
+        if (!FBits[half])
+            return sortKey(text, offset);
+        char typed[8];
+        const std::size_t n =
+            offset < text.size() ? std::min<std::size_t>(8, text.size() - offset) : 0;
+        std::memcpy(typed, text.data() + offset, n);
+        TypedFromLower(FBits[half], s[0] + offset, typed, n);
+        return sortKey(std::string_view(typed, n), 0);
     }
 
     // A line's text is far from the last one's once sorted: its start and then its bytes
     // are fetched from memory well before they are needed, in two steps.
     void prefetchStart(LineId line) const { __builtin_prefetch(startOf(line)); }
     void prefetchText(LineId line, std::size_t offset) const {
-        __builtin_prefetch(FData[halfOf(line)] + *startOf(line) + offset);
+        const std::size_t half = halfOf(line);
+        const std::size_t at = *startOf(line) + offset;
+        __builtin_prefetch(FData[half] + at);
+        if (FBits[half])
+            __builtin_prefetch(FBits[half] + at / 64);
     }
 
 private:
@@ -75,6 +97,7 @@ private:
     }
 
     const char* FData[2] = {};
+    const std::uint64_t* FBits[2] = {};
     const std::uint32_t* FStarts[2] = {};
     LineId FFirst[2] = {};
     LineId FSecondFrom = ~LineId{0};
@@ -115,9 +138,8 @@ void sortByText(std::span<Keyed> keyed, const LoadedTexts& texts, std::size_t lo
                     texts.prefetchStart(keyed[i + 2 * Ahead].line);
                 if (i + Ahead < r.end)
                     texts.prefetchText(keyed[i + Ahead].line, r.offset);
-                const std::string_view text = texts.cs(keyed[i].line);
-                longest = std::max(longest, text.size());
-                keyed[i].setKey(sortKey(text, r.offset));
+                longest = std::max(longest, texts.size(keyed[i].line));
+                keyed[i].setKey(texts.key(keyed[i].line, r.offset));
             }
         }
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
@@ -151,10 +173,9 @@ std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const Load
     const auto keyRange = [&](std::size_t from, std::size_t to) {
         std::size_t most = 0;
         for (std::size_t i = from; i < to; ++i) {
-            const std::string_view text = texts.cs(entries[i]);
-            most = std::max(most, text.size());
+            most = std::max(most, texts.size(entries[i]));
             keyed[i].line = entries[i];
-            keyed[i].setKey(sortKey(text, 0));
+            keyed[i].setKey(texts.key(entries[i], 0));
         }
         return most;
     };

@@ -12,7 +12,44 @@ namespace {
 
 using B = LineStoreBuilder;
 
+// For each of the 256 patterns of eight case bits: bit 5 of the bytes they mark.
+struct BitFiveMasks {
+    std::uint64_t m[256];
+    constexpr BitFiveMasks() : m() {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int i = 0; i < 8; ++i)
+                if (bits >> i & 1)
+                    m[bits] |= std::uint64_t{0x20} << (8 * i);
+    }
+};
+constexpr BitFiveMasks bitFive;
+
+// The eight case bits of the bytes at..at + 7.
+std::uint32_t eightBits(const std::uint64_t* bits, std::size_t at) {
+    const std::size_t shift = at % 64;
+    std::uint64_t w = bits[at / 64] >> shift;
+    if (shift > 56)
+        w |= bits[at / 64 + 1] << (64 - shift);
+    return static_cast<std::uint32_t>(w & 0xFF);
+}
+
 } // namespace
+
+void TypedFromLower(const std::uint64_t* caseBits, std::size_t at, char* text, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint32_t m = eightBits(caseBits, at + i);
+        if (m == 0)
+            continue;
+        std::uint64_t w;
+        std::memcpy(&w, text + i, 8);
+        w ^= bitFive.m[m];
+        std::memcpy(text + i, &w, 8);
+    }
+    for (; i < n; ++i)
+        if (caseBits[(at + i) / 64] >> ((at + i) % 64) & 1)
+            text[i] = static_cast<char>(text[i] ^ 0x20);
+}
 
 // ---------------------------------------------------------------------------------------
 // TextBlock
@@ -35,6 +72,24 @@ std::shared_ptr<const TextBlock> TextBlock::fromEdit(SlotId slot, const QString&
     if (len != static_cast<std::size_t>(raw.size()))
         B::setRaw(*block, std::string(raw.data(), raw.size()));
     return block;
+}
+
+std::string_view TextBlock::typedInto(std::uint32_t local, std::string& room) const {
+    const std::size_t from = FCsStart[local];
+    const std::size_t n = FCsStart[local + 1] - from - 1;
+    room.assign(FIc.data() + from, n);
+    TypedFromLower(FCaseBits.data(), from, room.data(), n);
+    return room;
+}
+
+std::size_t TextBlock::memoryBytes() const {
+    std::size_t bytes = sizeof(TextBlock) + csData().size() + icData().size() +
+                        (FCsStart.size() + FIcStart.size()) * sizeof(std::uint32_t) +
+                        FCaseBits.size() * sizeof(std::uint64_t);
+    // A block made by an edit may also keep the line exactly as typed.
+    if (FRaw)
+        bytes += FRaw->size();
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,9 +125,9 @@ SlotId LineStore::slotOf(LineId line) const {
     return it != FOverrides.end() && it->first == line ? it->second : line;
 }
 
-std::string_view LineStore::cs(SlotId slot) const {
+std::string_view LineStore::cs(SlotId slot, std::string& room) const {
     std::uint32_t local;
-    return blockOf(slot, &local).cs(local);
+    return blockOf(slot, &local).cs(local, room);
 }
 
 std::string_view LineStore::ic(SlotId slot) const {
@@ -80,9 +135,9 @@ std::string_view LineStore::ic(SlotId slot) const {
     return blockOf(slot, &local).ic(local);
 }
 
-std::string_view LineStore::lineText(LineId line) const {
+std::string_view LineStore::lineText(LineId line, std::string& room) const {
     std::uint32_t local;
-    return blockOf(slotOf(line), &local).raw(local);
+    return blockOf(slotOf(line), &local).raw(local, room);
 }
 
 std::int32_t LineStore::positionOf(LineId line) const {

@@ -15,11 +15,19 @@
 namespace Kelvaro {
 
 // Every text of a data file lives in text blocks: a "slot" is one text, held as UTF-8
-// twice — as written (trimmed) and in lower case — each followed by '\n' so that a
-// block can be scanned as a whole. Blocks never change once built; edits add small
+// in lower case and as written (trimmed), each followed by '\n' so that a block can be
+// scanned as a whole; most blocks read from a file keep the text as written only as the
+// bits that tell it from the lower case. Blocks never change once built; edits add small
 // blocks and new line stores that share all old blocks.
 using SlotId = std::uint32_t;
 using LineId = std::uint32_t;
+
+// Every byte that the lower case changes in most texts (A..Z, and the letters of
+// U+00C0..U+00DE and many more in their last byte) differs from its lower-case byte
+// only in bit 5, which the lower case set. Clears bit 5 of the n bytes at text where
+// the case bits (as TextBlock::caseBits) of bytes at..at + n are set: a lower-case text
+// becomes the text as typed.
+void TypedFromLower(const std::uint64_t* caseBits, std::size_t at, char* text, std::size_t n);
 
 class TextBlock {
 public:
@@ -30,20 +38,31 @@ public:
     SlotId firstSlot() const { return FFirstSlot; }
     std::uint32_t count() const { return FCount; }
 
-    std::string_view cs(std::uint32_t local) const {
-        return {FCs.data() + FCsStart[local], FCsStart[local + 1] - FCsStart[local] - 1};
+    // The text as typed. A block whose texts as typed are not stored (typedStored())
+    // writes it into room; the view is good while room is unchanged.
+    std::string_view cs(std::uint32_t local, std::string& room) const {
+        if (FTypedStored)
+            return {FCs.data() + FCsStart[local], FCsStart[local + 1] - FCsStart[local] - 1};
+        return typedInto(local, room);
     }
     std::string_view ic(std::uint32_t local) const {
         const std::uint32_t* starts = icStarts();
         return {FIc.data() + starts[local], starts[local + 1] - starts[local] - 1};
     }
     // The line as stored in the file: the trimmed text, unless an edit gave more.
-    std::string_view raw(std::uint32_t local) const {
-        return FRaw ? std::string_view(*FRaw) : cs(local);
+    std::string_view raw(std::uint32_t local, std::string& room) const {
+        return FRaw ? std::string_view(*FRaw) : cs(local, room);
     }
 
+    // Whether the texts as typed are stored beside the lower-case ones. A block read from
+    // a file keeps only its lower-case texts and its case bits where every changed byte
+    // differs only in bit 5 (see TypedFromLower): then csData() is empty.
+    bool typedStored() const { return FTypedStored; }
+
     // Whole buffers and slot starts, for scanning (count() + 1 starts each).
-    std::string_view csData() const { return {FCs.data(), FCsStart[FCount]}; }
+    std::string_view csData() const {
+        return FTypedStored ? std::string_view(FCs.data(), FCsStart[FCount]) : std::string_view();
+    }
     std::string_view icData() const { return {FIc.data(), icStarts()[FCount]}; }
     const std::uint32_t* csStarts() const { return FCsStart.data(); }
     // Where every lower-case text has as many bytes as its text (always in a file read
@@ -59,10 +78,16 @@ public:
     // its bytes changed.
     const std::uint64_t* caseBits() const { return FCaseBits.size() ? FCaseBits.data() : nullptr; }
 
+    // The bytes the block holds, for accounting.
+    std::size_t memoryBytes() const;
+
 private:
     friend class LineStoreBuilder;
+    std::string_view typedInto(std::uint32_t local, std::string& room) const;
+
     SlotId FFirstSlot = 0;
     std::uint32_t FCount = 0;
+    bool FTypedStored = true;
     BigBuffer FCs, FIc;
     BigArray<std::uint32_t> FCsStart, FIcStart;
     BigArray<std::uint64_t> FCaseBits;
@@ -80,10 +105,15 @@ public:
         return FLoadedCount + static_cast<std::uint32_t>(FAppended.size() - FDeleted.size());
     }
     SlotId slotOf(LineId line) const;
-    std::string_view cs(SlotId slot) const;
+    // Texts as typed are written into room where a block does not store them (see
+    // TextBlock::cs).
+    std::string_view cs(SlotId slot, std::string& room) const;
     std::string_view ic(SlotId slot) const;
-    std::string_view lineText(LineId line) const; // the line as it is written back
-    std::string_view entryCs(LineId line) const { return cs(slotOf(line)); }
+    // The line as it is written back.
+    std::string_view lineText(LineId line, std::string& room) const;
+    std::string_view entryCs(LineId line, std::string& room) const {
+        return cs(slotOf(line), room);
+    }
     std::string_view entryIc(LineId line) const { return ic(slotOf(line)); }
 
     std::int32_t positionOf(LineId line) const; // position in the line list

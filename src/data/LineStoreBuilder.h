@@ -37,11 +37,17 @@ public:
     static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
     static void setFirstSlot(TextBlock& b, SlotId first) { b.FFirstSlot = first; }
     static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
+    // The texts as typed given up for the case bits, which tell them (see TypedFromLower).
+    static void keepTypedAsBits(TextBlock& b, BigArray<std::uint64_t> bits) {
+        b.FCaseBits = std::move(bits);
+        b.FCs = BigBuffer();
+        b.FTypedStored = false;
+    }
     // Notes which bytes the lower case changed, where the characters of both texts stand
     // at the same places; a block without room for the bits does without them.
     static void markCaseBytes(TextBlock& b) {
-        if (b.FIcStart.size() || b.FCount == 0)
-            return; // the texts differ in length somewhere
+        if (b.FIcStart.size() || b.FCount == 0 || b.FCaseBits.size())
+            return; // the texts differ in length somewhere, or the bits are there
         const std::string_view cs = b.csData(), ic = b.icData();
         BigArray<std::uint64_t> bits((ic.size() + 63) / 64);
         if (bits.valid() && MarkChangedBytes(cs, ic, bits.data()))

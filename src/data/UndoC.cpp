@@ -7,12 +7,7 @@ namespace Kelvaro {
 namespace {
 
 std::size_t bytesOf(const TextBlock& block) {
-    std::size_t bytes = sizeof(TextBlock) + block.csData().size() + block.icData().size() +
-                        2 * (std::size_t{block.count()} + 1) * sizeof(std::uint32_t);
-    // A block made by an edit may also keep the line exactly as typed.
-    if (block.count() == 1)
-        bytes += block.raw(0).size();
-    return bytes;
+    return block.memoryBytes();
 }
 
 // The line table of a store without its text blocks. Its private tables grow by at

@@ -91,9 +91,38 @@ namespace {
 // holds in its lower case: what the folded lower-case texts are scanned for.
 struct Word {
     std::string utf8;
-    bool lowercase;
+    bool lowercase = true;
     std::string lower;
+    // Where a block keeps its texts as typed as case bits (TextBlock::typedStored): the
+    // word is in a text as typed where the lower-case text holds typedNeedle and the
+    // bits of its bytes are typedBits (bit i % 64 of word i / 64 for byte i). No such
+    // text holds it unless typedFits.
+    std::string typedNeedle;
+    std::vector<std::uint64_t> typedBits;
+    bool typedFits = true;
 };
+
+// Fills in how a word is found in texts kept as case bits. Each character of such a text
+// has as many bytes as its lower case, and every byte the lower case changed differs only
+// in bit 5, set in the lower case: a word with a character of another kind is in none.
+void setTypedNeedle(Word& w) {
+    w.typedNeedle = w.utf8;
+    if (!w.lowercase) {
+        w.typedNeedle.clear();
+        AppendLowerCaseUtf8(w.utf8, w.typedNeedle);
+    }
+    const std::string_view typed = w.utf8, lower = w.typedNeedle;
+    w.typedBits.assign((typed.size() + 63) / 64, 0);
+    w.typedFits = typed.size() == lower.size();
+    for (std::size_t i = 0; w.typedFits && i < typed.size(); ++i) {
+        const auto t = static_cast<unsigned char>(typed[i]);
+        const auto l = static_cast<unsigned char>(lower[i]);
+        if (t == l)
+            continue;
+        w.typedFits = (t ^ l) == 0x20 && (l & 0x20) != 0;
+        w.typedBits[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+}
 
 bool hasLoneSurrogate(const QString& s) {
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -185,6 +214,7 @@ struct ThreadHits {
     bool any = false;
     std::vector<PendingHit> pending; // of the piece being searched
     std::string folded;              // room for one entry's text in the folded spelling
+    std::string typed;               // room for one entry's text as typed (TextBlock::cs)
     // Entries found while the text streams by, marked in the sets after the piece: the
     // sets' words lie anywhere and have left the cache by then, and one after the other
     // their fetches overlap.
@@ -357,12 +387,33 @@ private:
                 piece, true,
                 [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
                     const LaterPlaces& later) {
-                    if (!allOthersIn(b.cs(slot), b.ic(slot), true))
+                    const BitsText t = plainBitsText(b, slot);
+                    if (!allOthersSmart(b, slot, t, hits.typed))
                         return;
                     hits.foundSmart(entry);
                     hits.any = true;
+                    if (asTyped(t, *FDriver, pos, later) &&
+                        allOthersAsTyped(b, slot, t, hits.typed))
+                        hits.foundExact(entry);
+                },
+                b.caseBits());
+        }
+        if (!b.typedStored()) {
+            // A word with a capital, in texts as typed kept as case bits: its lower case
+            // in the lower-case texts, where the bits say that the text has it as typed.
+            if (!FDriver->typedFits)
+                return true; // in none of them
+            return scanText(
+                piece, b.icData(), b.icStarts(), FDriver->typedNeedle,
+                [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
+                    const LaterPlaces& later) {
                     const BitsText t = plainBitsText(b, slot);
-                    if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
+                    if (!asTyped(t, *FDriver, pos, later) ||
+                        !allOthersSmart(b, slot, t, hits.typed))
+                        return;
+                    hits.foundSmart(entry);
+                    hits.any = true;
+                    if (allOthersAsTyped(b, slot, t, hits.typed))
                         hits.foundExact(entry);
                 },
                 b.caseBits());
@@ -375,7 +426,7 @@ private:
                     piece, true,
                     [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
                         const LaterPlaces&) {
-                        if (allOthersIn(b.cs(slot), b.ic(slot), true))
+                        if (allOthersIn(b.cs(slot, hits.typed), b.ic(slot), true))
                             hits.pending.push_back({slot, entry, static_cast<std::uint32_t>(pos)});
                     }))
                 return false;
@@ -392,13 +443,13 @@ private:
             return scan(
                 piece, false,
                 [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
-                    if (hits.smart.test(entry) && allOthersIn(b.cs(slot), {}, false))
+                    if (hits.smart.test(entry) && allOthersIn(b.cs(slot, hits.typed), {}, false))
                         hits.foundExact(entry);
                 });
         }
         return scan(piece, false,
                     [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
-                        const std::string_view cs = b.cs(slot);
+                        const std::string_view cs = b.cs(slot, hits.typed);
                         if (!allOthersIn(cs, b.ic(slot), true))
                             return;
                         hits.foundSmart(entry);
@@ -434,7 +485,8 @@ private:
                         hits.foundSmart(entry);
                         hits.any = true;
                         const BitsText t = foldedBitsText(b, f, slot);
-                        if (asTyped(t, FDriver->utf8, pos, later) && allOthersAsTyped(b, slot, t))
+                        if (asTyped(t, *FDriver, pos, later) &&
+                            allOthersAsTyped(b, slot, t, hits.typed))
                             hits.foundExact(entry);
                         return;
                     }
@@ -442,17 +494,18 @@ private:
                 },
                 readBits ? b.caseBits() : nullptr, bitsShift))
             return false;
-        const char* csData = b.csData().data();
+        // The texts as typed, or the lower-case ones that they are made from.
+        const char* typedData = b.typedStored() ? b.csData().data() : b.icData().data();
         const std::uint32_t* csStarts = b.csStarts();
         const std::vector<PendingHit>& pending = hits.pending;
         constexpr std::size_t Ahead = 16;
         for (std::size_t i = 0; i < std::min(Ahead, pending.size()); ++i)
-            prefetch(csData + csStarts[pending[i].slot]);
+            prefetch(typedData + csStarts[pending[i].slot]);
         for (std::size_t i = 0; i < pending.size(); ++i) {
             if (i + Ahead < pending.size())
-                prefetch(csData + csStarts[pending[i + Ahead].slot]);
+                prefetch(typedData + csStarts[pending[i + Ahead].slot]);
             const PendingHit& h = pending[i];
-            const std::string_view cs = b.cs(h.slot);
+            const std::string_view cs = b.cs(h.slot, hits.typed);
             if (hits.folded.size() < cs.size())
                 hits.folded.resize(std::max(cs.size(), 2 * hits.folded.size()));
             const std::string_view asTyped(hits.folded.data(),
@@ -505,7 +558,7 @@ private:
                 fetch(pending[i + Ahead]);
             const PendingHit& h = pending[i];
             hits.smart.set(h.entry);
-            const std::string_view cs = b.cs(h.slot);
+            const std::string_view cs = b.cs(h.slot, hits.typed);
             const bool driverAsTyped =
                 (samePlaces && std::memcmp(csData + h.pos, word.data(), word.size()) == 0) ||
                 contains(cs, word);
@@ -625,12 +678,12 @@ private:
                 std::size_t{b.icStarts()[slot]} - starts[slot]};
     }
 
-    // Whether the lower-case word is in the slot's text as typed, given a place at of the
-    // word in t.data and none before in the slot, and places of the word found after it.
-    static bool asTyped(const BitsText& t, const std::string& word, std::size_t at,
-                        LaterPlaces later = {}) {
+    // Whether the word is in the slot's text as typed, given a place at of its
+    // typedNeedle in t.data and none before in the slot, and places of it found after.
+    static bool asTyped(const BitsText& t, const Word& w, std::size_t at, LaterPlaces later = {}) {
+        const std::string& word = w.typedNeedle;
         for (;;) {
-            if (noneChanged(t.bits, at + t.shift, word.size()))
+            if (bitsAre(t.bits, at + t.shift, w.typedBits, word.size()))
                 return true;
             if (!later.places.empty() && later.places.front() + word.size() <= t.end) {
                 at = later.places.front();
@@ -646,34 +699,53 @@ private:
         }
     }
 
-    // Whether none of the bytes [at, at + n) is marked as changed.
-    static bool noneChanged(const std::uint64_t* bits, std::size_t at, std::size_t n) {
-        while (n > 0) {
-            const std::size_t shift = at % 64;
-            const std::size_t take = std::min<std::size_t>(n, 64 - shift);
-            const std::uint64_t mask = (take == 64 ? ~0ull : (1ull << take) - 1) << shift;
-            if (bits[at / 64] & mask)
+    // Whether the bits of the n bytes from at on are those of pattern.
+    static bool bitsAre(const std::uint64_t* bits, std::size_t at,
+                        const std::vector<std::uint64_t>& pattern, std::size_t n) {
+        for (std::size_t i = 0; i < n; i += 64) {
+            const std::size_t take = std::min<std::size_t>(n - i, 64);
+            const std::size_t p = at + i, shift = p % 64;
+            std::uint64_t w = bits[p / 64] >> shift;
+            if (shift != 0 && take > 64 - shift)
+                w |= bits[p / 64 + 1] << (64 - shift);
+            const std::uint64_t mask = take == 64 ? ~0ull : (1ull << take) - 1;
+            if ((w & mask) != pattern[i / 64])
                 return false;
-            at += take;
-            n -= take;
         }
         return true;
     }
 
-    // Whether every word but the driving one is in the slot's text as typed, t its texts
-    // where the bits of changed bytes are read.
-    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot, const BitsText& t) const {
+    // Whether the word is in the slot's text as typed, t its texts where the bits of
+    // changed bytes are read; room takes a text as typed that must be made.
+    bool inTyped(const TextBlock& b, std::uint32_t slot, const BitsText& t, const Word& w,
+                 std::string& room) const {
+        if (!w.lowercase && b.typedStored())
+            return contains(b.cs(slot, room), w.utf8);
+        if (!w.typedFits)
+            return false;
+        const std::string_view text = t.data.substr(t.start, t.end - t.start);
+        const std::size_t at = FindBytes(text, w.typedNeedle);
+        return at != std::string_view::npos && asTyped(t, w, t.start + at);
+    }
+
+    // Whether every word but the driving one is in the slot's text as typed.
+    bool allOthersAsTyped(const TextBlock& b, std::uint32_t slot, const BitsText& t,
+                          std::string& room) const {
+        for (const Word& w : FWords)
+            if (&w != FDriver && !inTyped(b, slot, t, w, room))
+                return false;
+        return true;
+    }
+
+    // Whether every word but the driving one is in the slot's texts by the per-word rule,
+    // where the block has bits of changed bytes.
+    bool allOthersSmart(const TextBlock& b, std::uint32_t slot, const BitsText& t,
+                        std::string& room) const {
         for (const Word& w : FWords) {
             if (&w == FDriver)
                 continue;
-            bool found;
-            if (w.lowercase) {
-                const std::size_t at = FindBytes(t.data.substr(t.start, t.end - t.start), w.utf8);
-                found = at != std::string_view::npos && asTyped(t, w.utf8, t.start + at);
-            } else {
-                found = contains(b.cs(slot), w.utf8);
-            }
-            if (!found)
+            if (w.lowercase ? !contains(t.data.substr(t.start, t.end - t.start), w.utf8)
+                            : !inTyped(b, slot, t, w, room))
                 return false;
         }
         return true;
@@ -760,11 +832,12 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     std::vector<Word> words;
     for (const auto& w : ASuchString.FList) {
         const QByteArray utf8 = w.Wort.toUtf8();
-        Word word{std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                  w.IsLowercase,
-                  {}};
+        Word word;
+        word.utf8.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        word.lowercase = w.IsLowercase;
         if (folded)
             AppendLowerCaseUtf8(word.utf8, word.lower);
+        setTypedNeedle(word);
         words.push_back(std::move(word));
     }
     // Made by the first search over the array (or by Prepare), then shared.
@@ -795,6 +868,7 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         hits.push_back({EntryBits(bits.data() + setWords * (2 * t), setWords),
                         EntryBits(bits.data() + setWords * (2 * t + 1), setWords),
                         false,
+                        {},
                         {},
                         {},
                         {},

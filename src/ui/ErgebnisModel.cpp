@@ -31,7 +31,8 @@ QString TErgebnisModel::Text(int ARow) const {
     const std::int32_t code = FRows ? (*FRows)[static_cast<std::size_t>(ARow)] : FIndex[ARow];
     if (code < 0)
         return FTexts[static_cast<std::size_t>(-1 - code)];
-    const std::string_view text = FList.textCaseSensitive(code);
+    std::string room;
+    const std::string_view text = FList.textCaseSensitive(code, room);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

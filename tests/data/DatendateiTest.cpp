@@ -401,7 +401,8 @@ TEST(Datendatei, TenMegabyteLineLoads) {
     TDatendatei d(dir.write("big.txt", big));
     ASSERT_EQ(d.LastErrorString, "");
     EXPECT_EQ(d.Count(), 2);
-    EXPECT_EQ(d.GetList(false).textCaseSensitive(0).size(), 10u * 1024 * 1024);
+    std::string room;
+    EXPECT_EQ(d.GetList(false).textCaseSensitive(0, room).size(), 10u * 1024 * 1024);
 }
 
 TEST(Datendatei, UpdateSeesOutsideChanges) {
@@ -471,7 +472,8 @@ TEST(Datendatei, TextReadInPiecesGivesTheSameLinesAndEntries) {
     };
     const auto linesOf = [](const ParsedDataFile& p) {
         std::vector<std::string> out;
-        p.Store->forEachLine([&](LineId line) { out.emplace_back(p.Store->lineText(line)); });
+        std::string room;
+        p.Store->forEachLine([&](LineId line) { out.emplace_back(p.Store->lineText(line, room)); });
         return out;
     };
     for (const Case& c : cases) {
@@ -603,10 +605,12 @@ std::string randomDataText(QRandomGenerator& rng, bool utf8, int lines, int word
 void expectSameParse(const ParsedDataFile& a, const ParsedDataFile& b) {
     ASSERT_EQ(a.Titel, b.Titel);
     ASSERT_EQ(a.Store->lineCount(), b.Store->lineCount());
+    std::string roomA, roomB;
     for (LineId line = 0; line < a.Store->lineCount(); ++line) {
-        ASSERT_EQ(a.Store->entryCs(line), b.Store->entryCs(line)) << "line " << line;
+        ASSERT_EQ(a.Store->entryCs(line, roomA), b.Store->entryCs(line, roomB)) << "line " << line;
         ASSERT_EQ(a.Store->entryIc(line), b.Store->entryIc(line)) << "line " << line;
-        ASSERT_EQ(a.Store->lineText(line), b.Store->lineText(line)) << "line " << line;
+        ASSERT_EQ(a.Store->lineText(line, roomA), b.Store->lineText(line, roomB))
+            << "line " << line;
     }
     ASSERT_EQ(a.FileOrder, b.FileOrder);
     ASSERT_EQ(a.Sorted, b.Sorted);
@@ -686,6 +690,78 @@ TEST(Datendatei, TwoHalvesOnTwoThreadsGiveWhatOneThreadGives) {
     EXPECT_GT(split, parsed / 2);
 }
 
+TEST(Datendatei, TextsAsTypedComeBackFromTheirCaseBits) {
+    // A file's texts as typed are kept as bits beside the lower case while every changed
+    // byte differs only in bit 5 (A..Z, À..Þ, Æ); from the first other line on (Ω: its
+    // lower case has another first byte; ẞ: its lower case is shorter) they are stored.
+    // Every text must come back as it was written, and sort as the texts do, on one
+    // thread and in two halves, the other kind of line in either half.
+    const char32_t alphabet[] = {U'a', U'B', U'z', U'Z', U'ä', U'Ä', U'Ö',
+                                 U'ß', U'é', U'É', U'Æ', U'1', U' ', U'~'};
+    struct Case {
+        const char* name;
+        const char32_t* other; // nullptr: none
+        int otherAt;           // the line that has it
+        bool utf8;
+    };
+    const Case cases[] = {{"plain", nullptr, 0, true},
+                          {"plain, Windows-1252", nullptr, 0, false},
+                          {"Omega late", U"Ωmega", 900, true},
+                          {"Omega early", U"Ωmega", 100, true},
+                          {"capital sharp s", U"Straẞe", 700, true}};
+    QRandomGenerator rng(99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> written;
+        std::string text = "Titel";
+        for (int i = 0; i < 1200; ++i) {
+            QString line;
+            const int n = rng.bounded(3) == 0 ? rng.bounded(60, 150) : rng.bounded(1, 12);
+            for (int k = 0; k < n; ++k)
+                line += QString::fromUcs4(&alphabet[rng.bounded(14)], 1);
+            if (c.other && i == c.otherAt)
+                line += QString::fromUcs4(c.other);
+            line = (line + QString::number(i)).trimmed(); // no two alike in lower case
+            written.push_back(line);
+            const QByteArray bytes = c.utf8 ? line.toUtf8() : line.toLatin1();
+            text += "\r\n" + bytes.toStdString();
+        }
+        ParseOptions oneThread;
+        oneThread.TwoHalvesFrom = std::numeric_limits<std::size_t>::max();
+        ParseOptions halves;
+        halves.TwoHalvesFrom = 0;
+        halves.Cores = 2;
+        for (const ParseOptions& options : {oneThread, halves}) {
+            const std::optional<ParsedDataFile> p = ParseDataFileText(text, c.utf8, options);
+            ASSERT_TRUE(p);
+            const LineStore& store = *p->Store;
+            ASSERT_EQ(store.lineCount(), written.size());
+            std::string room;
+            for (LineId line = 0; line < store.lineCount(); ++line) {
+                ASSERT_EQ(QString::fromStdString(std::string(store.lineText(line, room))),
+                          written[line])
+                    << "line " << line;
+                ASSERT_EQ(QString::fromStdString(std::string(store.entryIc(line))),
+                          written[line].toLower())
+                    << "line " << line;
+            }
+            // The block that holds the other line stores its texts; the others do not.
+            for (const auto& block : store.blocks()) {
+                const bool holdsOther = c.other && block->firstSlot() <= LineId(c.otherAt) &&
+                                        LineId(c.otherAt) < block->firstSlot() + block->count();
+                EXPECT_EQ(block->typedStored(), holdsOther) << "block from " << block->firstSlot();
+            }
+            std::vector<LineId> expected(written.size());
+            for (LineId line = 0; line < expected.size(); ++line)
+                expected[line] = line;
+            std::sort(expected.begin(), expected.end(), [&](LineId a, LineId b) {
+                return written[a] < written[b]; // UTF-16 code unit order
+            });
+            ASSERT_EQ(p->Sorted, expected);
+        }
+    }
+}
+
 TEST(Datendatei, BigFileLoadsOnTwoCoresAsOnOne) {
     // Big enough to be surveyed and parsed in two halves. Its lines are mostly characters
     // of three UTF-8 bytes: with titles of one, three and five letters, the middle byte
@@ -721,16 +797,18 @@ TEST(Datendatei, BigFileLoadsOnTwoCoresAsOnOne) {
         ASSERT_EQ(l.d.Titel(), whole->Titel);
         ASSERT_EQ(l.d.LineCount(), static_cast<int>(whole->Store->lineCount()));
         for (int i = 0; i < l.d.LineCount(); ++i) {
-            const std::string_view line = whole->Store->lineText(static_cast<LineId>(i));
+            std::string room;
+            const std::string_view line = whole->Store->lineText(static_cast<LineId>(i), room);
             ASSERT_EQ(l.d.Line(i).toStdString(), line) << i;
         }
         for (bool sorted : {false, true}) {
             const std::vector<LineId>& entries = sorted ? whole->Sorted : whole->FileOrder;
             const TDatensatzDynArray list = l.d.GetList(sorted);
             ASSERT_EQ(list.size(), static_cast<int>(entries.size()));
+            std::string room;
             for (int i = 0; i < list.size(); ++i)
                 ASSERT_EQ(list[i].TextCaseSensitive.toStdString(),
-                          whole->Store->entryCs(entries[static_cast<std::size_t>(i)]))
+                          whole->Store->entryCs(entries[static_cast<std::size_t>(i)], room))
                     << i;
         }
     }

@@ -128,8 +128,8 @@ TEST(SpellingFold, FoldedTextsOfABlockAreTheFoldsOfItsLowerCaseTexts) {
                     << c.name << " slot " << s;
                 if (!fold.CaseBitsTell(s))
                     continue;
-                std::string asTyped;
-                AppendFoldedSpellingUtf8(block.cs(s), asTyped);
+                std::string asTyped, room;
+                AppendFoldedSpellingUtf8(block.cs(s, room), asTyped);
                 ASSERT_EQ(asTyped.size(), expected.size());
                 for (std::size_t i = 0; i < expected.size(); ++i) {
                     const std::size_t bit = block.icStarts()[s] + i;

@@ -265,7 +265,8 @@ TEST(SuchThread, FoldedSpellingCases) {
 
 TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     // Pieces that make the interesting cases: umlauts, ß, capitals, digits, tabs inside
-    // words, İ and ẞ (whose lower case is longer or shorter), characters beyond U+FFFF;
+    // words, İ and ẞ (whose lower case is longer or shorter), Ω (whose lower case is as
+    // long but differs in more than one bit), characters beyond U+FFFF;
     // for the folded spelling the spellings it takes as equal and diacritics typed on
     // their own.
     const QStringList pieces = {"a",
@@ -296,11 +297,15 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
                                 QString::fromUtf8("\u0301"),
                                 QString::fromUtf8("\u0308"),
                                 QString::fromUtf8("ẞ"),
-                                QString::fromUtf8("Æ")};
+                                QString::fromUtf8("Æ"),
+                                QString::fromUtf8("Ω"),
+                                QString::fromUtf8("ω")};
     QRandomGenerator rng(2024);
     // Without İ and ẞ every character keeps its place in lower case, and the search reads
     // the texts as typed from the bits of changed bytes.
     bool withLongerLowerCase = false;
+    // Without Ω too the texts as typed are kept as the bits alone, which the search reads.
+    bool withOtherCaseBytes = false;
     // Without é, ẞ and diacritics typed on their own every fold is as long as its text, and
     // the folded search reads the folds as typed from the same bits; with them only some
     // are, and the others are folded as typed on the spot.
@@ -314,7 +319,8 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
             const bool shorterFold =
                 FoldSpelling(afterLetter).toUtf8().size() < afterLetter.toUtf8().size();
             if ((withLongerLowerCase || piece.toLower().toUtf8().size() == piece.toUtf8().size()) &&
-                (withShorterFold || !shorterFold)) {
+                (withShorterFold || !shorterFold) &&
+                (withOtherCaseBytes || piece != QString::fromUtf8("Ω"))) {
                 s += piece;
                 ++i;
             }
@@ -328,6 +334,7 @@ TEST(SuchThread, AgreesWithTheRuleOnRandomEntriesAndQueries) {
     for (int round = 0; round < rounds; ++round) {
         withLongerLowerCase = round % 2 == 1;
         withShorterFold = round % 4 >= 2;
+        withOtherCaseBytes = round % 3 == 2;
         QString content = "Titel\n";
         const int entries = rng.bounded(0, 120);
         for (int i = 0; i < entries; ++i)
