@@ -1,6 +1,7 @@
 #include "data/DataFileParser.h"
 
 #include "data/EntrySort.h"
+#include "data/FastFind.h"
 #include "data/LineStoreBuilder.h"
 #include "data/TextCodec.h"
 #include "platform/BigBuffer.h"
@@ -29,10 +30,23 @@ struct AsciiLower {
 };
 constexpr AsciiLower asciiLower;
 
-// Writes the text of one line (UTF-8 or Windows-1252 input) as UTF-8 and in lower case.
-// Returns the bytes written to cs and ic.
-template <bool Utf8>
-void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic) {
+// Where the texts as typed are kept as case bits: sets the bits of the n bytes at
+// ic[0..n) that the lower case changed, each marked in m (bit k for byte k; n <= 8).
+// The bits' words are zero there; pos is the place of ic in the lower-case texts.
+inline void setCaseBits(std::uint64_t* bits, std::size_t pos, std::uint64_t m) {
+    bits[pos / 64] |= m << (pos % 64);
+    if (pos % 64 > 56)
+        bits[pos / 64 + 1] |= m >> (64 - pos % 64);
+}
+
+// Writes the text of one line (UTF-8 or Windows-1252 input) in lower case, and as UTF-8
+// as typed (Typed) or as case bits: bit i % 64 of bits[i / 64] set for each byte i of the
+// lower-case texts (from icBase on) that the lower case changed, in words that are zero.
+// Without Typed false, and the line only partly written, where a character's text as
+// typed cannot be told by the bits (see TypedFromLower).
+template <bool Utf8, bool Typed>
+bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic,
+                 const char* icBase = nullptr, std::uint64_t* bits = nullptr) {
     while (p < end) {
         // Runs of ASCII eight bytes at a time.
         while (end - p >= 8) {
@@ -40,38 +54,75 @@ void convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             std::memcpy(&word, p, 8);
             if (word & 0x8080808080808080ull)
                 break;
-            std::memcpy(cs, p, 8);
             // Upper-case letters A..Z get bit 5 set; everything else stays.
             const std::uint64_t heptets = word & 0x7F7F7F7F7F7F7F7Full;
             const std::uint64_t geA = heptets + 0x3F3F3F3F3F3F3F3Full; // >= 'A' sets bit 7
             const std::uint64_t gtZ = heptets + 0x2525252525252525ull; // > 'Z' sets bit 7
             const std::uint64_t upper = geA & ~gtZ & 0x8080808080808080ull;
             const std::uint64_t lowered = word | (upper >> 2);
+            if constexpr (Typed) {
+                std::memcpy(cs, p, 8);
+                cs += 8;
+            } else if (upper) {
+                // Bit 7 of each byte to one bit each, byte k to bit k.
+                setCaseBits(bits, static_cast<std::size_t>(ic - icBase),
+                            ((upper >> 7) * 0x0102040810204080ull) >> 56);
+            }
             std::memcpy(ic, &lowered, 8);
-            p += 8, cs += 8, ic += 8;
+            p += 8, ic += 8;
         }
         if (p >= end)
             break;
         const unsigned char c = *p;
         if (c < 0x80) {
-            *cs++ = static_cast<char>(c);
+            if constexpr (Typed)
+                *cs++ = static_cast<char>(c);
+            else if (c >= 'A' && c <= 'Z')
+                setCaseBits(bits, static_cast<std::size_t>(ic - icBase), 1);
             *ic++ = static_cast<char>(asciiLower.t[c]);
             ++p;
             continue;
         }
         char32_t ch;
+        char own[4];
+        const char* typed = cs;
+        std::size_t typedBytes;
         if constexpr (Utf8) {
             const unsigned char* start = p;
             ch = DecodeUtf8(p);
-            std::memcpy(cs, start, static_cast<std::size_t>(p - start));
-            cs += p - start;
+            typed = reinterpret_cast<const char*>(start);
+            typedBytes = static_cast<std::size_t>(p - start);
         } else {
             ch = Cp1252ToUnicode(c);
-            cs += EncodeUtf8(ch, cs);
+            typedBytes = EncodeUtf8(ch, Typed ? cs : own);
+            typed = own;
             ++p;
         }
-        ic += WriteLowerCaseUtf8(ch, ic);
+        if constexpr (Typed) {
+            if constexpr (Utf8)
+                std::memcpy(cs, typed, typedBytes);
+            cs += typedBytes;
+            ic += WriteLowerCaseUtf8(ch, ic);
+            continue;
+        }
+        const std::size_t lowerBytes = WriteLowerCaseUtf8(ch, ic);
+        if (lowerBytes != typedBytes)
+            return false;
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < lowerBytes; ++k) {
+            const auto x = static_cast<unsigned char>(typed[k] ^ ic[k]);
+            if (x == 0)
+                continue;
+            // Only bit 5 may differ, and it must be the lower case that has it.
+            if (x != 0x20 || (ic[k] & 0x20) == 0)
+                return false;
+            m |= std::uint64_t{1} << k;
+        }
+        if (m)
+            setCaseBits(bits, static_cast<std::size_t>(ic - icBase), m);
+        ic += lowerBytes;
     }
+    return true;
 }
 
 std::uint64_t mix(std::uint64_t h) {
@@ -201,16 +252,17 @@ public:
         const auto csAt = FAsBits ? icAt : static_cast<std::uint32_t>(FCs - FCs0);
         FCsStart[FLine] = csAt;
         const auto* from = reinterpret_cast<const unsigned char*>(p + b);
-        char* const typed = FCs;
-        convertLine<Utf8>(from, from + len, FCs, FIc);
-        const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
         if (FAsBits) {
-            const std::string_view line(typed, static_cast<std::size_t>(FCs - typed));
-            if (markCaseBits(line, lower, icAt))
-                FCs = FCs0;
-            else
-                keepTyped(line, icAt);
+            // A character of another length in lower case takes no more bytes than this.
+            zeroBitsTo((icAt + (Utf8 ? 1 : 3) * len) / 64 + 2);
+            if (!convertLine<Utf8, false>(from, from + len, FCs, FIc, FIc0, FBits.data())) {
+                FIc = FIc0 + icAt; // the line again, with its text as typed
+                keepTyped(icAt);
+            }
         }
+        if (!FAsBits)
+            convertLine<Utf8, true>(from, from + len, FCs, FIc);
+        const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
         noteIcStart(icAt, csAt);
         if (!FAsBits)
             *FCs++ = '\n';
@@ -231,7 +283,7 @@ public:
             if (!addEntry(FQueue[FTested % QueueLength]))
                 return false;
         if (FAsBits) {
-            const std::size_t words = (std::size_t{icEnd} + 63) / 64;
+            const std::size_t words = (std::size_t{icEnd} + 8 + 63) / 64;
             zeroBitsTo(words);
             FBits.shrink(words);
             B::keepTypedAsBits(*FBlock, std::move(FBits));
@@ -291,53 +343,17 @@ public:
     }
 
 private:
-    // Sets the case bits of a line's bytes, its text as typed and in lower case given,
-    // the lower case from byte at on. False when the line's text as typed cannot be told
-    // by them: a character of another length in lower case, or a byte changed in more
-    // than bit 5 (see TypedFromLower).
-    bool markCaseBits(std::string_view typed, std::string_view lower, std::size_t at) {
-        if (typed.size() != lower.size())
-            return false;
-        zeroBitsTo((at + lower.size()) / 64 + 2);
-        std::uint64_t* const bits = FBits.data();
-        for (std::size_t i = 0; i < typed.size(); i += 8) {
-            const std::size_t n = std::min<std::size_t>(8, typed.size() - i);
-            std::uint64_t t = 0, l = 0;
-            std::memcpy(&t, typed.data() + i, n);
-            std::memcpy(&l, lower.data() + i, n);
-            const std::uint64_t x = t ^ l;
-            if (x == 0)
-                continue;
-            // Only bit 5 may differ, and it must be the lower case that has it.
-            if ((x & ~0x2020202020202020ull) != 0 || (x & ~l) != 0)
-                return false;
-            // Bit 5 of each byte to one bit each, byte k to bit k.
-            const std::uint64_t m = ((x >> 5) * 0x0102040810204080ull) >> 56;
-            const std::size_t p = at + i;
-            bits[p / 64] |= m << (p % 64);
-            if (p % 64 > 56)
-                bits[p / 64 + 1] |= m >> (64 - p % 64);
-        }
-        return true;
-    }
-
     void zeroBitsTo(std::size_t words) {
-        if (words > FBitsZeroed) {
-            std::memset(FBits.data() + FBitsZeroed, 0,
-                        (words - FBitsZeroed) * sizeof(std::uint64_t));
-            FBitsZeroed = words;
-        }
+        while (FBitsZeroed < words) // a word or two a line
+            FBits[FBitsZeroed++] = 0;
     }
 
-    // From this line on the texts as typed are stored: those of the lines before it are
-    // made from their lower case and bits, and then the line's own follows (it is in the
-    // room for the first one now).
-    void keepTyped(std::string_view line, std::size_t at) {
-        const std::string own(line);
+    // From this line on the texts as typed are stored: those of the lines before it, the
+    // lower-case texts up to byte at, are made from their lower case and bits.
+    void keepTyped(std::size_t at) {
         std::memcpy(FCs0, FIc0, at);
         TypedFromLower(FBits.data(), 0, FCs0, at);
-        std::memcpy(FCs0 + at, own.data(), own.size());
-        FCs = FCs0 + at + own.size();
+        FCs = FCs0 + at;
         FAsBits = false;
         FBits = BigArray<std::uint64_t>();
     }

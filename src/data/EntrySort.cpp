@@ -21,22 +21,34 @@ inline unsigned char orderByte(unsigned char c) {
     return static_cast<unsigned char>(c + 5);     // EE, EF -> F3, F4
 }
 
-// Eight bytes of a text from offset on, as a number that orders like the text.
-std::uint64_t sortKey(std::string_view s, std::size_t offset) {
-    if (offset + 8 <= s.size()) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + offset, 8);
-        // Bytes from EE up need reordering; they are rare (characters from U+E000).
-        const std::uint64_t high = w & (w << 1) & (w << 2) & 0x8080808080808080ull;
-        if (!high)
-            return __builtin_bswap64(w);
+// The eight bytes of a text from offset on (offset < text.size()) as one word, the first
+// in its lowest byte, zeros after the text's end.
+std::uint64_t EightBytes(std::string_view text, std::size_t offset) {
+    std::uint64_t w = 0;
+    if (offset + 8 <= text.size()) {
+        std::memcpy(&w, text.data() + offset, 8);
+        return w;
     }
+    for (std::size_t i = offset; i < text.size(); ++i)
+        w |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - offset));
+    return w;
+}
+
+// The bytes of such a word that hold n bytes of text.
+std::uint64_t ByteMask(std::size_t n) {
+    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// Eight bytes of a text (the first in the lowest byte, zeros after the text's end) as a
+// number that orders like them.
+std::uint64_t orderedKey(std::uint64_t w) {
+    // Bytes from EE up need reordering; they are rare (characters from U+E000).
+    const std::uint64_t high = w & (w << 1) & (w << 2) & 0x8080808080808080ull;
+    if (!high)
+        return __builtin_bswap64(w);
     std::uint64_t key = 0;
-    for (std::size_t i = offset; i < offset + 8; ++i) {
-        key <<= 8;
-        if (i < s.size())
-            key |= orderByte(static_cast<unsigned char>(s[i]));
-    }
+    for (int i = 0; i < 8; ++i)
+        key = key << 8 | orderByte(static_cast<unsigned char>(w >> (8 * i)));
     return key;
 }
 
@@ -62,19 +74,18 @@ public:
         return s[1] - s[0] - 1;
     }
 
-    // Eight bytes of the line's text from offset on, as sortKey gives them.
+    // Eight bytes of the line's text from offset on (a multiple of eight), as a number
+    // that orders like them.
     std::uint64_t key(LineId line, std::size_t offset) const {
         const std::size_t half = halfOf(line);
         const std::uint32_t* s = startOf(line);
         const std::string_view text(FData[half] + s[0], s[1] - s[0] - 1);
-        if (!FBits[half])
-            return sortKey(text, offset);
-        char typed[8];
-        const std::size_t n =
-            offset < text.size() ? std::min<std::size_t>(8, text.size() - offset) : 0;
-        std::memcpy(typed, text.data() + offset, n);
-        TypedFromLower(FBits[half], s[0] + offset, typed, n);
-        return sortKey(std::string_view(typed, n), 0);
+        if (offset >= text.size())
+            return 0;
+        std::uint64_t w = EightBytes(text, offset);
+        if (FBits[half])
+            w ^= BitFiveMask(FBits[half], s[0] + offset) & ByteMask(text.size() - offset);
+        return orderedKey(w);
     }
 
     // A line's text is far from the last one's once sorted: its start and then its bytes

@@ -4,6 +4,7 @@
 #include "data/TextCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -12,43 +13,21 @@ namespace {
 
 using B = LineStoreBuilder;
 
-// For each of the 256 patterns of eight case bits: bit 5 of the bytes they mark.
-struct BitFiveMasks {
-    std::uint64_t m[256];
-    constexpr BitFiveMasks() : m() {
-        for (int bits = 0; bits < 256; ++bits)
-            for (int i = 0; i < 8; ++i)
-                if (bits >> i & 1)
-                    m[bits] |= std::uint64_t{0x20} << (8 * i);
-    }
-};
-constexpr BitFiveMasks bitFive;
-
-// The eight case bits of the bytes at..at + 7.
-std::uint32_t eightBits(const std::uint64_t* bits, std::size_t at) {
-    const std::size_t shift = at % 64;
-    std::uint64_t w = bits[at / 64] >> shift;
-    if (shift > 56)
-        w |= bits[at / 64 + 1] << (64 - shift);
-    return static_cast<std::uint32_t>(w & 0xFF);
-}
-
 } // namespace
 
 void TypedFromLower(const std::uint64_t* caseBits, std::size_t at, char* text, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint32_t m = eightBits(caseBits, at + i);
-        if (m == 0)
-            continue;
-        std::uint64_t w;
-        std::memcpy(&w, text + i, 8);
-        w ^= bitFive.m[m];
-        std::memcpy(text + i, &w, 8);
+    // A few bytes of a text are capitals: the set bits are visited, word by word.
+    const std::size_t end = at + n;
+    for (std::size_t word = at / 64; word * 64 < end; ++word) {
+        std::uint64_t w = caseBits[word];
+        const std::size_t base = word * 64;
+        if (base < at)
+            w &= ~std::uint64_t{0} << (at - base);
+        if (end - base < 64)
+            w &= (std::uint64_t{1} << (end - base)) - 1;
+        for (; w != 0; w &= w - 1)
+            text[base + static_cast<std::size_t>(std::countr_zero(w)) - at] ^= 0x20;
     }
-    for (; i < n; ++i)
-        if (caseBits[(at + i) / 64] >> ((at + i) % 64) & 1)
-            text[i] = static_cast<char>(text[i] ^ 0x20);
 }
 
 // ---------------------------------------------------------------------------------------
