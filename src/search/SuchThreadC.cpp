@@ -403,20 +403,19 @@ private:
             // in the lower-case texts, where the bits say that the text has it as typed.
             if (!FDriver->typedFits)
                 return true; // in none of them
+            // Only the places whose bits match count: the others cost no further look.
             return scanText(
                 piece, b.icData(), b.icStarts(), FDriver->typedNeedle,
-                [&](std::uint32_t slot, std::uint32_t entry, std::size_t pos,
-                    const LaterPlaces& later) {
+                [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
                     const BitsText t = plainBitsText(b, slot);
-                    if (!asTyped(t, *FDriver, pos, later) ||
-                        !allOthersSmart(b, slot, t, hits.typed))
+                    if (!allOthersSmart(b, slot, t, hits.typed))
                         return;
                     hits.foundSmart(entry);
                     hits.any = true;
                     if (allOthersAsTyped(b, slot, t, hits.typed))
                         hits.foundExact(entry);
                 },
-                b.caseBits());
+                b.caseBits(), 0, &FDriver->typedBits);
         }
         if (FDriver->lowercase) {
             // The lower-case texts give the result list; the hits are then checked in
@@ -603,11 +602,13 @@ private:
     }
 
     // The same on the texts data with their slot starts, for word; the case bits lie
-    // bitsShift bytes after the places in data.
+    // bitsShift bytes after the places in data. With onlyBits, only the places whose case
+    // bits are those count (see bitsAre).
     template <typename OnHit>
     bool scanText(const Piece& piece, std::string_view data, const std::uint32_t* starts,
                   const std::string& word, OnHit&& onHit, const std::uint64_t* caseBits = nullptr,
-                  std::size_t bitsShift = 0) const {
+                  std::size_t bitsShift = 0,
+                  const std::vector<std::uint64_t>* onlyBits = nullptr) const {
         const TextBlock& block = *piece.block;
         const std::size_t pieceEnd = starts[piece.end];
         std::uint32_t cursor = piece.first;
@@ -636,6 +637,8 @@ private:
                     const std::size_t pos = places[k];
                     if (pos < slotEnd)
                         continue; // one hit per entry is enough
+                    if (onlyBits && !bitsAre(caseBits, pos + bitsShift, *onlyBits, word.size()))
+                        continue;
                     const std::uint32_t slot = slotAt(starts, piece.end, cursor, pos);
                     cursor = slot;
                     slotEnd = starts[slot + 1];
