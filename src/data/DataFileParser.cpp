@@ -1,7 +1,6 @@
 #include "data/DataFileParser.h"
 
 #include "data/EntrySort.h"
-#include "data/FastFind.h"
 #include "data/LineStoreBuilder.h"
 #include "data/TextCodec.h"
 #include "platform/BigBuffer.h"
@@ -42,8 +41,8 @@ inline void setCaseBits(std::uint64_t* bits, std::size_t pos, std::uint64_t m) {
 // Writes the text of one line (UTF-8 or Windows-1252 input) in lower case, and as UTF-8
 // as typed (Typed) or as case bits: bit i % 64 of bits[i / 64] set for each byte i of the
 // lower-case texts (from icBase on) that the lower case changed, in words that are zero.
-// Without Typed false, and the line only partly written, where a character's text as
-// typed cannot be told by the bits (see TypedFromLower).
+// Without Typed: false, the line only partly written, where a character's text as typed
+// cannot be told by the bits (see TypedFromLower).
 template <bool Utf8, bool Typed>
 bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic,
                  const char* icBase = nullptr, std::uint64_t* bits = nullptr) {
@@ -84,8 +83,8 @@ bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             continue;
         }
         char32_t ch;
-        char own[4];
-        const char* typed = cs;
+        char own[4]; // a Windows-1252 character in UTF-8
+        const char* typed;
         std::size_t typedBytes;
         if constexpr (Utf8) {
             const unsigned char* start = p;
@@ -94,13 +93,12 @@ bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             typedBytes = static_cast<std::size_t>(p - start);
         } else {
             ch = Cp1252ToUnicode(c);
-            typedBytes = EncodeUtf8(ch, Typed ? cs : own);
+            typedBytes = EncodeUtf8(ch, own);
             typed = own;
             ++p;
         }
         if constexpr (Typed) {
-            if constexpr (Utf8)
-                std::memcpy(cs, typed, typedBytes);
+            std::memcpy(cs, typed, typedBytes);
             cs += typedBytes;
             ic += WriteLowerCaseUtf8(ch, ic);
             continue;
@@ -253,7 +251,7 @@ public:
         FCsStart[FLine] = csAt;
         const auto* from = reinterpret_cast<const unsigned char*>(p + b);
         if (FAsBits) {
-            // A character of another length in lower case takes no more bytes than this.
+            // Zero words for the bits of the line, were each of its bytes three in UTF-8.
             zeroBitsTo((icAt + (Utf8 ? 1 : 3) * len) / 64 + 2);
             if (!convertLine<Utf8, false>(from, from + len, FCs, FIc, FIc0, FBits.data())) {
                 FIc = FIc0 + icAt; // the line again, with its text as typed

@@ -21,9 +21,32 @@ inline unsigned char orderByte(unsigned char c) {
     return static_cast<unsigned char>(c + 5);     // EE, EF -> F3, F4
 }
 
+// For each of the 256 patterns of eight case bits: bit 5 of the bytes they mark.
+struct BitFiveMasks {
+    std::uint64_t m[256];
+    constexpr BitFiveMasks() : m() {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int i = 0; i < 8; ++i)
+                if (bits >> i & 1)
+                    m[bits] |= std::uint64_t{0x20} << (8 * i);
+    }
+};
+constexpr BitFiveMasks bitFive;
+
+// What TypedFromLower clears in the eight bytes at..at + 7, as one word of them (the byte
+// at at in its lowest byte): bit 5 of each byte whose case bit is set. A block's bits
+// reach eight bytes beyond its texts.
+std::uint64_t bitFiveMask(const std::uint64_t* caseBits, std::size_t at) {
+    const std::size_t shift = at % 64;
+    std::uint64_t w = caseBits[at / 64] >> shift;
+    if (shift > 56)
+        w |= caseBits[at / 64 + 1] << (64 - shift);
+    return bitFive.m[w & 0xFF];
+}
+
 // The eight bytes of a text from offset on (offset < text.size()) as one word, the first
 // in its lowest byte, zeros after the text's end.
-std::uint64_t EightBytes(std::string_view text, std::size_t offset) {
+std::uint64_t eightBytes(std::string_view text, std::size_t offset) {
     std::uint64_t w = 0;
     if (offset + 8 <= text.size()) {
         std::memcpy(&w, text.data() + offset, 8);
@@ -35,7 +58,7 @@ std::uint64_t EightBytes(std::string_view text, std::size_t offset) {
 }
 
 // The bytes of such a word that hold n bytes of text.
-std::uint64_t ByteMask(std::size_t n) {
+std::uint64_t byteMask(std::size_t n) {
     return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
 }
 
@@ -82,9 +105,9 @@ public:
         const std::string_view text(FData[half] + s[0], s[1] - s[0] - 1);
         if (offset >= text.size())
             return 0;
-        std::uint64_t w = EightBytes(text, offset);
+        std::uint64_t w = eightBytes(text, offset);
         if (FBits[half])
-            w ^= BitFiveMask(FBits[half], s[0] + offset) & ByteMask(text.size() - offset);
+            w ^= bitFiveMask(FBits[half], s[0] + offset) & byteMask(text.size() - offset);
         return orderedKey(w);
     }
 

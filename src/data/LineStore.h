@@ -29,31 +29,6 @@ using LineId = std::uint32_t;
 // becomes the text as typed.
 void TypedFromLower(const std::uint64_t* caseBits, std::size_t at, char* text, std::size_t n);
 
-namespace Detail {
-// For each of the 256 patterns of eight case bits: bit 5 of the bytes they mark.
-struct BitFiveMasks {
-    std::uint64_t m[256];
-    constexpr BitFiveMasks() : m() {
-        for (int bits = 0; bits < 256; ++bits)
-            for (int i = 0; i < 8; ++i)
-                if (bits >> i & 1)
-                    m[bits] |= std::uint64_t{0x20} << (8 * i);
-    }
-};
-inline constexpr BitFiveMasks BitFive;
-} // namespace Detail
-
-// What TypedFromLower clears in the eight bytes at..at + 7, as one word of them (the byte
-// at at in its lowest byte): bit 5 of each byte whose case bit is set. The bits must
-// reach as far as byte at + 7: a block's bits reach eight bytes beyond its texts.
-inline std::uint64_t BitFiveMask(const std::uint64_t* caseBits, std::size_t at) {
-    const std::size_t shift = at % 64;
-    std::uint64_t w = caseBits[at / 64] >> shift;
-    if (shift > 56)
-        w |= caseBits[at / 64 + 1] << (64 - shift);
-    return Detail::BitFive.m[w & 0xFF];
-}
-
 class TextBlock {
 public:
     // One slot made from a text as the user typed it (New, Change): trimmed for the

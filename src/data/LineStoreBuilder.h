@@ -37,8 +37,9 @@ public:
     static void setCount(TextBlock& b, std::uint32_t count) { b.FCount = count; }
     static void setFirstSlot(TextBlock& b, SlotId first) { b.FFirstSlot = first; }
     static void setRaw(TextBlock& b, std::string raw) { b.FRaw = std::move(raw); }
-    // The texts as typed given up for the case bits, which tell them (see TypedFromLower);
-    // the bits reach eight bytes beyond the lower-case texts (see BitFiveMask).
+    // The texts as typed given up for the case bits, which tell them (see TypedFromLower).
+    // The bits reach eight bytes beyond the lower-case texts: the bits of eight bytes from
+    // any of their bytes on can be read at once.
     static void keepTypedAsBits(TextBlock& b, BigArray<std::uint64_t> bits) {
         b.FCaseBits = std::move(bits);
         b.FCs = BigBuffer();
