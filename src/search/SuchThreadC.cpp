@@ -619,8 +619,9 @@ private:
                 return false;
             const std::size_t windowEnd = std::min(pieceEnd, window + ScanWindow);
             // The hits' case bits are spread thinly over the window's: asked for all at
-            // once, they come in while the text is scanned.
-            if (caseBits)
+            // once, they come in while the text is scanned. Not where every place's bits
+            // are read at once (onlyBits): there the fetches would only queue before them.
+            if (caseBits && !onlyBits)
                 for (std::size_t at = (window + bitsShift) / 64;
                      at < (windowEnd + bitsShift + 63) / 64; at += 8)
                     prefetch(reinterpret_cast<const char*>(caseBits + at));
