@@ -108,11 +108,11 @@ bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             return false;
         std::uint64_t m = 0;
         for (std::size_t k = 0; k < lowerBytes; ++k) {
-            const auto x = static_cast<unsigned char>(typed[k] ^ ic[k]);
-            if (x == 0)
+            const auto t = static_cast<unsigned char>(typed[k]);
+            const auto l = static_cast<unsigned char>(ic[k]);
+            if (t == l)
                 continue;
-            // Only bit 5 may differ, and it must be the lower case that has it.
-            if (x != 0x20 || (ic[k] & 0x20) == 0)
+            if (!DiffersInBitFive(t, l))
                 return false;
             m |= std::uint64_t{1} << k;
         }

@@ -508,11 +508,10 @@ QString TDatendatei::LinesText(std::u16string_view ABreak, bool ATrimEnds) const
     for (const char16_t c : ABreak)
         breakBytes += static_cast<char>(c);
     std::size_t bytes = 0;
-    std::string room;
-    FStore->forEachLine(
-        [&](LineId line) { bytes += FStore->lineText(line, room).size() + breakBytes.size(); });
+    FStore->forEachLine([&](LineId line) { bytes += FStore->lineSize(line) + breakBytes.size(); });
     QByteArray all(static_cast<qsizetype>(bytes), Qt::Uninitialized);
     char* to = all.data();
+    std::string room;
     FStore->forEachLine([&](LineId line) {
         const std::string_view text = FStore->lineText(line, room);
         to = std::copy(text.begin(), text.end(), to);

@@ -119,6 +119,11 @@ std::string_view LineStore::lineText(LineId line, std::string& room) const {
     return blockOf(slotOf(line), &local).raw(local, room);
 }
 
+std::size_t LineStore::lineSize(LineId line) const {
+    std::uint32_t local;
+    return blockOf(slotOf(line), &local).rawSize(local);
+}
+
 std::int32_t LineStore::positionOf(LineId line) const {
     std::size_t rank = line;
     if (line >= FLoadedCount)

@@ -29,6 +29,12 @@ using LineId = std::uint32_t;
 // becomes the text as typed.
 void TypedFromLower(const std::uint64_t* caseBits, std::size_t at, char* text, std::size_t n);
 
+// Whether a byte as typed that differs from its lower-case byte differs as the case bits
+// can tell: only in bit 5, which the lower-case byte has.
+constexpr bool DiffersInBitFive(unsigned char typed, unsigned char lower) {
+    return (typed ^ lower) == 0x20 && (lower & 0x20) != 0;
+}
+
 class TextBlock {
 public:
     // One slot made from a text as the user typed it (New, Change): trimmed for the
@@ -52,6 +58,10 @@ public:
     // The line as stored in the file: the trimmed text, unless an edit gave more.
     std::string_view raw(std::uint32_t local, std::string& room) const {
         return FRaw ? std::string_view(*FRaw) : cs(local, room);
+    }
+    // Its length, without making the text.
+    std::size_t rawSize(std::uint32_t local) const {
+        return FRaw ? FRaw->size() : FCsStart[local + 1] - FCsStart[local] - 1;
     }
 
     // Whether the texts as typed are stored beside the lower-case ones. A block read from
@@ -109,8 +119,9 @@ public:
     // TextBlock::cs).
     std::string_view cs(SlotId slot, std::string& room) const;
     std::string_view ic(SlotId slot) const;
-    // The line as it is written back.
+    // The line as it is written back, and its length.
     std::string_view lineText(LineId line, std::string& room) const;
+    std::size_t lineSize(LineId line) const;
     std::string_view entryCs(LineId line, std::string& room) const {
         return cs(slotOf(line), room);
     }

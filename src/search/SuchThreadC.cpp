@@ -86,32 +86,28 @@ TSearchSplit TSearchSplit::ForThisMachine() {
 
 namespace {
 
-// A word as the scan needs it: UTF-8, and where a lower-case word may be found. In the
-// folded spelling also its lower case, which every text that holds the word as typed
-// holds in its lower case: what the folded lower-case texts are scanned for.
+// A word as the scan needs it: UTF-8, where a lower-case word may be found, and its lower
+// case, which every text that holds the word as typed holds in its lower case: what the
+// folded lower-case texts are scanned for.
 struct Word {
     std::string utf8;
     bool lowercase = true;
     std::string lower;
     // Where a block keeps its texts as typed as case bits (TextBlock::typedStored): the
-    // word is in a text as typed where the lower-case text holds typedNeedle and the
+    // word is in a text as typed where the lower-case text holds typedNeedle() and the
     // bits of its bytes are typedBits (bit i % 64 of word i / 64 for byte i). No such
     // text holds it unless typedFits.
-    std::string typedNeedle;
     std::vector<std::uint64_t> typedBits;
     bool typedFits = true;
+
+    const std::string& typedNeedle() const { return lowercase ? utf8 : lower; }
 };
 
 // Fills in how a word is found in texts kept as case bits. Each character of such a text
 // has as many bytes as its lower case, and every byte the lower case changed differs only
-// in bit 5, set in the lower case: a word with a character of another kind is in none.
-void setTypedNeedle(Word& w) {
-    w.typedNeedle = w.utf8;
-    if (!w.lowercase) {
-        w.typedNeedle.clear();
-        AppendLowerCaseUtf8(w.utf8, w.typedNeedle);
-    }
-    const std::string_view typed = w.utf8, lower = w.typedNeedle;
+// in bit 5 (DiffersInBitFive): a word with a character of another kind is in none.
+void setTypedBits(Word& w) {
+    const std::string_view typed = w.utf8, lower = w.typedNeedle();
     w.typedBits.assign((typed.size() + 63) / 64, 0);
     w.typedFits = typed.size() == lower.size();
     for (std::size_t i = 0; w.typedFits && i < typed.size(); ++i) {
@@ -119,7 +115,7 @@ void setTypedNeedle(Word& w) {
         const auto l = static_cast<unsigned char>(lower[i]);
         if (t == l)
             continue;
-        w.typedFits = (t ^ l) == 0x20 && (l & 0x20) != 0;
+        w.typedFits = DiffersInBitFive(t, l);
         w.typedBits[i / 64] |= std::uint64_t{1} << (i % 64);
     }
 }
@@ -405,7 +401,7 @@ private:
                 return true; // in none of them
             // Only the places whose bits match count: the others cost no further look.
             return scanText(
-                piece, b.icData(), b.icStarts(), FDriver->typedNeedle,
+                piece, b.icData(), b.icStarts(), FDriver->typedNeedle(),
                 [&](std::uint32_t slot, std::uint32_t entry, std::size_t, const LaterPlaces&) {
                     const BitsText t = plainBitsText(b, slot);
                     if (!allOthersSmart(b, slot, t, hits.typed))
@@ -668,6 +664,8 @@ private:
         std::string_view data;
         std::size_t start, end;
         std::size_t shift;
+
+        std::string_view text() const { return data.substr(start, end - start); }
     };
 
     static BitsText plainBitsText(const TextBlock& b, std::uint32_t slot) {
@@ -683,9 +681,9 @@ private:
     }
 
     // Whether the word is in the slot's text as typed, given a place at of its
-    // typedNeedle in t.data and none before in the slot, and places of it found after.
+    // typedNeedle() in t.data and none before in the slot, and places of it found after.
     static bool asTyped(const BitsText& t, const Word& w, std::size_t at, LaterPlaces later = {}) {
-        const std::string& word = w.typedNeedle;
+        const std::string& word = w.typedNeedle();
         for (;;) {
             if (bitsAre(t.bits, at + t.shift, w.typedBits, word.size()))
                 return true;
@@ -727,8 +725,7 @@ private:
             return contains(b.cs(slot, room), w.utf8);
         if (!w.typedFits)
             return false;
-        const std::string_view text = t.data.substr(t.start, t.end - t.start);
-        const std::size_t at = FindBytes(text, w.typedNeedle);
+        const std::size_t at = FindBytes(t.text(), w.typedNeedle());
         return at != std::string_view::npos && asTyped(t, w, t.start + at);
     }
 
@@ -748,8 +745,7 @@ private:
         for (const Word& w : FWords) {
             if (&w == FDriver)
                 continue;
-            if (w.lowercase ? !contains(t.data.substr(t.start, t.end - t.start), w.utf8)
-                            : !inTyped(b, slot, t, w, room))
+            if (w.lowercase ? !contains(t.text(), w.utf8) : !inTyped(b, slot, t, w, room))
                 return false;
         }
         return true;
@@ -839,9 +835,8 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
         Word word;
         word.utf8.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
         word.lowercase = w.IsLowercase;
-        if (folded)
-            AppendLowerCaseUtf8(word.utf8, word.lower);
-        setTypedNeedle(word);
+        AppendLowerCaseUtf8(word.utf8, word.lower);
+        setTypedBits(word);
         words.push_back(std::move(word));
     }
     // Made by the first search over the array (or by Prepare), then shared.
