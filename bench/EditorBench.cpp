@@ -7,12 +7,12 @@
 #include "data/DatendateiC.h"
 #include "ui/EditorDlg.h"
 #include "ui/EditorText.h"
+#include "ui/LongTextEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -71,13 +71,13 @@ void BM_OpenEditor(benchmark::State& state) {
 // F3 in the text with a find text that does not occur: the whole text is searched.
 void BM_FindNext(benchmark::State& state) {
     auto dialog = Open(state.range(0));
-    auto* text = dialog->findChild<QPlainTextEdit*>("Re1");
+    auto* text = dialog->findChild<TLongTextEdit*>("Re1");
     text->setFocus();
     dialog->findChild<QDialog*>("FindDialog1")
         ->findChild<QLineEdit*>("FindEdit")
         ->setText(QStringLiteral("xylophon"));
     for (auto _ : state) {
-        text->moveCursor(QTextCursor::Start);
+        text->setCursorPosition(0);
         const auto start = Clock::now();
         QTest::keyClick(text, Qt::Key_F3);
         state.SetIterationTime(Seconds(start));
@@ -108,7 +108,7 @@ void BM_SortCommand(benchmark::State& state) {
         state.PauseTiming();
         auto dialog = Open(state.range(0));
         const std::int64_t before = Bench::ResidentBytes();
-        auto* edit = dialog->findChild<QPlainTextEdit*>("Re1");
+        auto* edit = dialog->findChild<TLongTextEdit*>("Re1");
         emit dialog->findChild<QMenu*>("PopupMenu_Re1")->aboutToShow();
         auto* sort = dialog->findChild<QAction*>("PM_Re1_Sort");
         state.ResumeTiming();
@@ -132,6 +132,22 @@ void BM_SortCommand(benchmark::State& state) {
     state.counters["ratio_to_sort"] = took / sortAlone;
     state.counters["added_MB"] = static_cast<double>(added) / (1 << 20);
     state.counters["undo_ms"] = undo * 1000;
+}
+
+// A character typed at the start of the text and drawn, as the user waits for it; the
+// text moves behind it.
+void BM_TypeCharacter(benchmark::State& state) {
+    auto dialog = Open(state.range(0));
+    auto* text = dialog->findChild<TLongTextEdit*>("Re1");
+    text->setFocus();
+    text->setCursorPosition(0);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QTest::keyClick(text, Qt::Key_X);
+        text->viewport()->grab();
+        state.SetIterationTime(Seconds(start));
+    }
+    dialog->reject();
 }
 
 // "Speichern" on a text nobody changed: the comparison, then the dialog closes.
@@ -161,6 +177,11 @@ BENCHMARK(BM_SortAndRemoveDuplicates)->Arg(1000000)->Iterations(2)->Unit(benchma
 BENCHMARK(BM_SortCommand)
     ->Arg(1000000)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCharacter)
+    ->Arg(1000000)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUnchanged)

@@ -9,25 +9,20 @@
 #include "ui/CaretKeepingEdit.h"
 #include "ui/EditorText.h"
 #include "ui/FindDlg.h"
+#include "ui/LongTextEdit.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
@@ -70,14 +65,6 @@ bool IsCtrlOnly(const QKeyEvent* AEvent) {
     const Qt::KeyboardModifiers m =
         AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     return m == Qt::ControlModifier;
-}
-
-// The editor's line breaks: a paragraph or line separator of the text control is "\n".
-QString PlainText(QString AText) {
-    for (QChar& c : AText)
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    return AText;
 }
 
 QString NormalizedLineBreaks(QString AText) {
@@ -124,12 +111,13 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
     CreateControls();
     CreatePopupMenu();
     SetCaptions();
-    // The font first: a font change lays the whole text out again.
     ApplyFontAndColors();
 
+    QString text;
     switch (FEditorOption) {
     case eoNotizen:
-        FText = FData.Notizen ? NormalizedLineBreaks(FData.Notizen->NotizenText) : QString();
+        if (FData.Notizen)
+            text = NormalizedLineBreaks(FData.Notizen->NotizenText);
         break;
     case eoNew:
         LE_Titel->setText(QStringLiteral("Neuer Titel"));
@@ -137,12 +125,12 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
     case eoEdit:
         if (FData.Datendatei) {
             LE_Titel->setText(FData.Datendatei->Titel());
-            FText = EditorTextOf(*FData.Datendatei);
+            text = EditorTextOf(*FData.Datendatei);
         }
         break;
     }
     LE_Titel->setModified(false);
-    Follow(Re1->document());
+    ShowText(std::move(text));
 }
 
 TEditorDlg::~TEditorDlg() = default;
@@ -157,12 +145,10 @@ void TEditorDlg::CreateControls() {
     LE_TitelLabel->setBuddy(LE_Titel);
     Lbl_Re1 = new QLabel(this);
     Lbl_Re1->setObjectName(QStringLiteral("Lbl_Re1"));
-    Re1 = new QPlainTextEdit(this);
+    // One line of the file is one line on the screen: the reader reads entry by entry.
+    Re1 = new TLongTextEdit(this);
     Re1->setObjectName(QStringLiteral("Re1"));
     Re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // One line of the file is one line on the screen: the reader reads entry by entry,
-    // and a long text is laid out far faster.
-    Re1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Re1->setTabChangesFocus(true);
     Re1->setContextMenuPolicy(Qt::CustomContextMenu);
     Lbl_Re1->setBuddy(Re1);
@@ -277,10 +263,6 @@ void TEditorDlg::ArrangeControls() {
 void TEditorDlg::showEvent(QShowEvent* AEvent) {
     ArrangeControls();
     QDialog::showEvent(AEvent);
-    // The text goes in once the text field has its width: each change of the width lays
-    // out every line anew, and the first such layout makes one layout object per line.
-    if (FTextState == TTextState::Waiting)
-        ShowText();
     if (FEditorOption == eoNotizen)
         Re1->setFocus(Qt::OtherFocusReason);
     else
@@ -290,24 +272,15 @@ void TEditorDlg::showEvent(QShowEvent* AEvent) {
         LE_Titel->selectAll();
 }
 
-void TEditorDlg::ShowText() {
-    // Quiet while the text arrives: FText has it already, and the reader would be sent
-    // the whole text as one insertion. The layout hears of it all the same, in one step.
-    QTextDocument* document = Re1->document();
+void TEditorDlg::ShowText(QString AText) {
     try {
-        const QSignalBlocker quiet(document);
-        document->setUndoRedoEnabled(false); // the loading is no step to undo
-        document->setPlainText(FText);
-        document->setUndoRedoEnabled(true);
-        FTextState = TTextState::Shown;
+        Re1->setPlainText(std::move(AText));
     } catch (const std::exception&) {
         // Too long for the memory left: the dialog goes, as if it had not opened.
         FTextState = TTextState::Failed;
         Re1->setReadOnly(true);
         QTimer::singleShot(0, this, &QDialog::reject);
     }
-    document->setModified(false);
-    Re1->moveCursor(QTextCursor::Start);
 }
 
 // ---- Keys, focus, speech ----
@@ -392,8 +365,9 @@ bool TEditorDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
 // ---- The popup menu ----
 
 void TEditorDlg::PopupMenu_Re1Popup() {
-    const bool hasText = !FText.isEmpty();
-    const bool selection = Re1->textCursor().hasSelection();
+    const QString& text = Re1->toPlainText();
+    const bool hasText = !text.isEmpty();
+    const bool selection = Re1->hasSelection();
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     for (QAction* action : PopupMenu_Re1->actions()) {
         switch (action->isSeparator() ? -1 : action->data().toInt()) {
@@ -401,7 +375,7 @@ void TEditorDlg::PopupMenu_Re1Popup() {
             action->setVisible(FEditorOption != eoNotizen);
             // Not while a sort runs: the text field is read-only until it has ended.
             action->setEnabled(!Re1->isReadOnly() &&
-                               std::any_of(FText.cbegin(), FText.cend(),
+                               std::any_of(text.cbegin(), text.cend(),
                                            [](QChar c) { return c.unicode() > 0x20; }));
             break;
         case 4:
@@ -420,7 +394,7 @@ void TEditorDlg::PopupMenu_Re1Popup() {
             action->setEnabled(hasText);
             break;
         case 9:
-            action->setEnabled(!Re1->isReadOnly() && CanUndoInText());
+            action->setEnabled(!Re1->isReadOnly() && Re1->isUndoAvailable());
             break;
         case 3:
             action->setEnabled(!FindDialog1->FindText().isEmpty());
@@ -468,10 +442,10 @@ void TEditorDlg::PM_Re1_Clicks(int ATag) {
         Re1->selectAll();
         break;
     case 8:
-        Re1->textCursor().removeSelectedText();
+        Re1->removeSelectedText();
         break;
     case 9:
-        UndoInText();
+        Re1->undo();
         break;
     case 10:
         Re1->setReadOnly(true);
@@ -485,8 +459,8 @@ void TEditorDlg::PM_Re1_Clicks(int ATag) {
 void TEditorDlg::TimerSortTimer() {
     TimerSort->stop();
     // The sort runs on another thread, and the window answers meanwhile. The text field
-    // stays read-only until the sorted text is all shown.
-    FSorting = std::jthread([this, text = FText] {
+    // stays read-only until the sorted text is in place.
+    FSorting = std::jthread([this, text = Re1->toPlainText()] {
         std::shared_ptr<const QString> sorted;
         try {
             sorted = std::make_shared<const QString>(SortAndRemoveDuplicates(text));
@@ -501,98 +475,14 @@ void TEditorDlg::TimerSortTimer() {
 void TEditorDlg::SortDone(std::shared_ptr<const QString> ASorted) {
     if (FSorting.joinable())
         FSorting.join();
-    if (!ASorted) {
-        Re1->setReadOnly(false);
-        return;
-    }
-    // A new document, shown while still empty: the text field then lays out nothing
-    // but what arrives. Putting a long text into a document the text field does not show
-    // yet costs a second layout pass over every line when it is shown.
-    const QTextDocument* before = Re1->document();
-    auto document = std::make_unique<QTextDocument>();
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-    document->setDefaultFont(before->defaultFont());
-    document->setDefaultTextOption(before->defaultTextOption());
-    document->setDocumentMargin(before->documentMargin());
-    document->setUndoRedoEnabled(false); // the filling is no step to undo
-    Follow(document.get());
-    FBeforeSort.reserve(FBeforeSort.size() + 1);
-    FBeforeSort.push_back(ShowDocument({std::move(document), *ASorted}));
-    FFilling = *ASorted;
-    FFilled = 0;
-    FillStep();
-}
-
-void TEditorDlg::FillStep() {
-    QTextDocument* document = Re1->document();
-    try {
-        // Slices of about 40 ms: the window answers between them, and the screen reader
-        // keeps its answers while a long text arrives.
-        QElapsedTimer slice;
-        slice.start();
-        const QSignalBlocker quiet(document); // FText has the text already
-        QTextCursor end(document);
-        end.movePosition(QTextCursor::End);
-        while (FFilled < FFilling.size() && !slice.hasExpired(40)) {
-            // Pieces of some thousand lines: each insertion has a cost of its own.
-            const qsizetype lineEnd =
-                FFilling.indexOf(u'\n', std::min(FFilling.size() - 1, FFilled + (1 << 18)));
-            const qsizetype next = lineEnd < 0 ? FFilling.size() : lineEnd + 1;
-            end.insertText(QStringView(FFilling).sliced(FFilled, next - FFilled).toString());
-            FFilled = next;
-        }
-    } catch (const std::exception&) {
-        // Too long for the memory left: the text before the sort comes back.
-        FFilling.clear();
-        ShowDocument(std::move(FBeforeSort.back()));
-        FBeforeSort.pop_back();
-        Re1->setReadOnly(false);
-        return;
-    }
-    if (FFilled < FFilling.size()) {
-        QMetaObject::invokeMethod(this, &TEditorDlg::FillStep, Qt::QueuedConnection);
-        return;
-    }
-    FFilling.clear();
-    document->setUndoRedoEnabled(true);
-    // Editable only now, and the reader told of the caret only: Orca, told of an editable
-    // text's caret at once, asked the new document for more than it could answer and fell
-    // silent for minutes, and the whole text in one change event keeps it busy for many
-    // seconds on a long text.
     Re1->setReadOnly(false);
-    Re1->moveCursor(QTextCursor::Start);
-}
-
-bool TEditorDlg::CanUndoInText() const {
-    return Re1->document()->isUndoAvailable() || !FBeforeSort.empty();
-}
-
-void TEditorDlg::UndoInText() {
-    if (Re1->document()->isUndoAvailable() || FBeforeSort.empty()) {
-        Re1->undo();
-        return;
+    if (ASorted) {
+        try {
+            Re1->replaceAll(*ASorted); // one step to undo
+        } catch (const std::exception&) {
+            // Too long for the memory left: the text stays as it was.
+        }
     }
-    TShown before = std::move(FBeforeSort.back());
-    FBeforeSort.pop_back();
-    ShowDocument(std::move(before)); // the sorted one goes, as an undone edit does
-    Re1->moveCursor(QTextCursor::Start);
-}
-
-void TEditorDlg::Follow(QTextDocument* ADocument) {
-    connect(
-        ADocument, &QTextDocument::contentsChange, this,
-        [this](int position, int removed, int added) { TextChanged(position, removed, added); });
-}
-
-TEditorDlg::TShown TEditorDlg::ShowDocument(TShown ANext) {
-    // The text field frees a document that is its own when another one takes its place:
-    // every document it shows is taken back from it first.
-    TShown shown{std::unique_ptr<QTextDocument>(Re1->document()), std::move(FText)};
-    shown.Document->setParent(nullptr);
-    ANext.Document->setParent(Re1);
-    Re1->setDocument(ANext.Document.release());
-    FText = std::move(ANext.Text);
-    return shown;
 }
 
 // ---- Find ----
@@ -600,23 +490,14 @@ TEditorDlg::TShown TEditorDlg::ShowDocument(TShown ANext) {
 void TEditorDlg::FindDialog1Find() {
     const TFindOptions options = FindDialog1->Options();
     FindDialog1->hide();
-    if (!FFilling.isEmpty()) {
-        // The sorted text is not all in the text field yet.
-        FEnv.Services.Boxes.Beep();
-        RestoreActiveControl();
-        return;
-    }
-    QTextCursor cursor = Re1->textCursor();
-    const qsizetype start = cursor.selectionStart();
-    const qsizetype length = cursor.selectionEnd() - cursor.selectionStart();
+    const qsizetype start = Re1->selectionStart();
+    const qsizetype length = Re1->selectionEnd() - start;
     const QString find = TranslateFindText(FindDialog1->FindText());
-    const qsizetype found = FindInText(FText, find, start, length, options);
+    const qsizetype found = FindInText(Re1->toPlainText(), find, start, length, options);
     if (found >= 0) {
-        cursor.setPosition(static_cast<int>(found));
-        cursor.setPosition(static_cast<int>(found + find.size()), QTextCursor::KeepAnchor);
-        Re1->setTextCursor(cursor);
+        Re1->setSelection(found, found + find.size());
     } else {
-        const bool whole = options.Down ? start == 0 : start == FText.size();
+        const bool whole = options.Down ? start == 0 : start == Re1->toPlainText().size();
         FEnv.Services.Boxes.Information(
             this, whole ? QStringLiteral("Der Suchstring wurde nicht gefunden!")
                         : QStringLiteral("Keinen weiteren Suchstring gefunden!"));
@@ -633,20 +514,8 @@ void TEditorDlg::RestoreActiveControl() {
 
 // ---- The text ----
 
-void TEditorDlg::TextChanged(int APosition, int ARemoved, int AAdded) {
-    // The document counts its end as one more character, and says so in some changes.
-    const qsizetype position = std::clamp<qsizetype>(APosition, 0, FText.size());
-    const qsizetype removed = std::clamp<qsizetype>(ARemoved, 0, FText.size() - position);
-    const int end = Re1->document()->characterCount() - 1;
-    const int added = std::clamp(AAdded, 0, std::max(0, end - APosition));
-    QString inserted;
-    if (added > 0) {
-        QTextCursor cursor(Re1->document());
-        cursor.setPosition(APosition);
-        cursor.setPosition(APosition + added, QTextCursor::KeepAnchor);
-        inserted = PlainText(cursor.selectedText());
-    }
-    FText.replace(position, removed, inserted);
+const QString& TEditorDlg::Text() const {
+    return Re1->toPlainText();
 }
 
 // ---- Closing ----
@@ -659,7 +528,7 @@ void TEditorDlg::done(int AResult) {
 }
 
 bool TEditorDlg::SaveDatendateiFile(const QString& AFilename) {
-    return SaveDatendateiBody(AFilename, TrimText(LE_Titel->text()), FText, *FData.Retry) ==
+    return SaveDatendateiBody(AFilename, TrimText(LE_Titel->text()), Text(), *FData.Retry) ==
            SaveResult::Saved;
 }
 
@@ -678,7 +547,7 @@ bool TEditorDlg::FormCloseQuery() {
     }
     case eoEdit: {
         const TDatendatei* d = FData.Datendatei;
-        if (!d || (TrimText(LE_Titel->text()) == d->Titel() && SameLines(FText, *d)))
+        if (!d || (TrimText(LE_Titel->text()) == d->Titel() && SameLines(Text(), *d)))
             return true;
         if (SaveDatendateiFile(d->Filename()))
             return true;
@@ -690,10 +559,10 @@ bool TEditorDlg::FormCloseQuery() {
     }
     case eoNotizen: {
         TNotizen* notizen = FData.Notizen;
-        if (!notizen || FText == NormalizedLineBreaks(notizen->NotizenText))
+        if (!notizen || Text() == NormalizedLineBreaks(notizen->NotizenText))
             return true;
         const QString old = notizen->NotizenText;
-        notizen->NotizenText = FText;
+        notizen->NotizenText = Text();
         if (SaveNotizen(*notizen, *FData.Retry))
             return true;
         notizen->NotizenText = old;

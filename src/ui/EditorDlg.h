@@ -16,9 +16,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class QTextDocument;
 class QTimer;
 
 // The editor: a whole text shown to be edited like a document, for the notes, a new data
@@ -29,6 +27,7 @@ namespace Kelvaro {
 
 class TDatendatei;
 class TFindDlg;
+class TLongTextEdit;
 struct TNotizen;
 
 enum TEditorOptions { eoNotizen, eoNew, eoEdit };
@@ -76,7 +75,7 @@ public:
     bool TextFailed() const { return FTextState == TTextState::Failed; }
     TEditorOptions EditorOption() const { return FEditorOption; }
     // The text as the editor holds it: lines separated by "\n".
-    const QString& Text() const { return FText; }
+    const QString& Text() const;
 
     void done(int AResult) override;
 
@@ -100,29 +99,11 @@ private:
     void TimerSortTimer();
     // The sorted text, made on the sorting thread; null when the sort failed.
     void SortDone(std::shared_ptr<const QString> ASorted);
-    // A text shown in the text field: its document with its own steps to undo, and the
-    // text itself.
-    struct TShown {
-        std::unique_ptr<QTextDocument> Document;
-        QString Text;
-    };
-    // Puts the next slice of FFilling into the text field's document, and queues the
-    // next step until all of it is there; then the text field becomes editable.
-    void FillStep();
-    // Undo in the text: the document's own last step, or else the sort that put this
-    // document in place of the one before it.
-    void UndoInText();
-    bool CanUndoInText() const;
-    // Keeps FText up to date with every change of ADocument.
-    void Follow(QTextDocument* ADocument);
-    // Makes ANext the text field's document and FText its text; returns the ones shown
-    // before.
-    TShown ShowDocument(TShown ANext);
     void FindDialog1Find();
     void RestoreActiveControl();
-    // Puts FText into the text field, which must have its width already.
-    void ShowText();
-    void TextChanged(int APosition, int ARemoved, int AAdded);
+    // Puts the text to edit into the text field; a text too long for the memory left
+    // closes the dialog as soon as it runs.
+    void ShowText(QString AText);
     // The closing step on "Speichern": false when the dialog stays open.
     bool FormCloseQuery();
     bool SaveDatendateiFile(const QString& AFilename);
@@ -131,23 +112,13 @@ private:
     TDialogEnv FEnv;
     TEditorData FData;
     QString FNewFilename;
-    QString FText; // the text of Re1, kept up to date with every change
-    // FText goes into Re1 at the first showing.
-    enum class TTextState { Waiting, Shown, Failed } FTextState = TTextState::Waiting;
+    enum class TTextState { Shown, Failed } FTextState = TTextState::Shown;
     QPointer<QWidget> MerkActiveControl;
-    // The documents as they were before each sort, the last one last, each with its own
-    // steps to undo and its text: a sort shows its text in a new document, far faster than
-    // replacing a long text in place, and undoing it puts the one before back.
-    std::vector<TShown> FBeforeSort;
-    // The sorted text still going into the shown document from FFilled on, a slice at a
-    // time while the window answers; empty when nothing is left.
-    QString FFilling;
-    qsizetype FFilled = 0;
 
     QLabel* LE_TitelLabel = nullptr;
     QLineEdit* LE_Titel = nullptr;
     QLabel* Lbl_Re1 = nullptr;
-    QPlainTextEdit* Re1 = nullptr;
+    TLongTextEdit* Re1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QMenu* PopupMenu_Re1 = nullptr;

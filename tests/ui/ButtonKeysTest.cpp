@@ -3,6 +3,7 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/LongTextEdit.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,8 +123,8 @@ TEST_F(ButtonKeysTest, EnterInTheEditorPressesTheFocusedButton) {
     for (const char* button : {"Button2", "Button1"}) {
         SCOPED_TRACE(button);
         Run("MM_Datei", "MM_D_Bearbeiten", [&](QWidget* dialog) {
-            auto* text = Child<QPlainTextEdit>(*dialog, "Re1");
-            text->moveCursor(QTextCursor::End);
+            auto* text = Child<TLongTextEdit>(*dialog, "Re1");
+            text->setCursorPosition(text->toPlainText().size());
             text->insertPlainText("Käse");
             EnterOn(*dialog, button);
         });
@@ -171,20 +171,19 @@ TEST_F(ButtonKeysTest, EnterInTheChooserPressesTheFocusedButton) {
 
 TEST_F(ButtonKeysTest, EnterInTheFindDialogPressesTheFocusedButton) {
     Run("MM_Datei", "MM_D_Bearbeiten", [&](QWidget* dialog) {
-        auto* text = Child<QPlainTextEdit>(*dialog, "Re1");
+        auto* text = Child<TLongTextEdit>(*dialog, "Re1");
         text->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }));
         for (const char* button : {"CancelButton", "FindButton"}) {
             SCOPED_TRACE(button);
-            text->moveCursor(QTextCursor::Start);
+            text->setCursorPosition(0);
             QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
             auto* find = Child<QDialog>(*dialog, "FindDialog1");
             ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }));
             Child<QLineEdit>(*find, "FindEdit")->setText("Milch");
             EnterOn(*find, button);
             EXPECT_FALSE(find->isVisible());
-            EXPECT_EQ(text->textCursor().selectedText(),
-                      button == std::string("FindButton") ? "Milch" : "");
+            EXPECT_EQ(text->selectedText(), button == std::string("FindButton") ? "Milch" : "");
         }
         Child<QPushButton>(*dialog, "Button2")->click();
     });

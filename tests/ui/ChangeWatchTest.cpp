@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/LongTextEdit.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -52,7 +52,7 @@ protected:
         return [=](QWidget* dialog) {
             if (ATitel)
                 Child<QLineEdit>(*dialog, "LE_Titel")->setText(ATitel);
-            Child<QPlainTextEdit>(*dialog, "Re1")->setPlainText(AText);
+            Child<TLongTextEdit>(*dialog, "Re1")->setPlainText(AText);
             Child<QPushButton>(*dialog, "Button1")->click();
         };
     }
@@ -78,7 +78,7 @@ TEST_F(ChangeWatchTest, F5EditsTheNotesOfTheDataFolder) {
     F.Temp.write("daten/Notizen.txt", "Anrufen\r\n");
     QString shown;
     Press(Qt::Key_F5, Qt::NoModifier, {[&](QWidget* dialog) {
-              auto* text = Child<QPlainTextEdit>(*dialog, "Re1");
+              auto* text = Child<TLongTextEdit>(*dialog, "Re1");
               shown = text->toPlainText();
               text->setPlainText("Anrufen\nEinkaufen");
               Child<QPushButton>(*dialog, "Button1")->click();

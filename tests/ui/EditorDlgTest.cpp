@@ -5,6 +5,7 @@
 #include "support/Unwritable.h"
 #include "ui/EditorDlg.h"
 #include "ui/EditorText.h"
+#include "ui/LongTextEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -87,7 +87,8 @@ protected:
         return result;
     }
 
-    static QPlainTextEdit* Text(TEditorDlg& d) { return Child<QPlainTextEdit>(d, "Re1"); }
+    static TLongTextEdit* Text(TEditorDlg& d) { return Child<TLongTextEdit>(d, "Re1"); }
+    static void ToEnd(TLongTextEdit* t) { t->setCursorPosition(t->toPlainText().size()); }
     static QLineEdit* Titel(TEditorDlg& d) { return Child<QLineEdit>(d, "LE_Titel"); }
     static QPushButton* Save(TEditorDlg& d) { return Child<QPushButton>(d, "Button1"); }
     static void Key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -130,9 +131,9 @@ TEST_F(EditorDlgTest, EachUseShowsItsTextAndNamedControls) {
                           }
                           EXPECT_EQ(Text(d)->toPlainText(), c.text);
                           EXPECT_EQ(d.Text(), c.text);
-                          EXPECT_FALSE(Text(d)->document()->isUndoAvailable())
+                          EXPECT_FALSE(Text(d)->isUndoAvailable())
                               << "the loading is no step to undo";
-                          EXPECT_EQ(Text(d)->textCursor().position(), 0);
+                          EXPECT_EQ(Text(d)->cursorPosition(), 0);
                           QWidget* first =
                               c.option == eoNotizen ? static_cast<QWidget*>(Text(d)) : Titel(d);
                           EXPECT_TRUE(WaitFor([&] { return first->hasFocus(); }));
@@ -150,7 +151,7 @@ TEST_F(EditorDlgTest, UnchangedTextClosesWithoutWritingAChangedOneIsSaved) {
 
     EXPECT_EQ(Run(eoEdit,
                   [&](TEditorDlg& d) {
-                      Text(d)->moveCursor(QTextCursor::End);
+                      ToEnd(Text(d));
                       Text(d)->insertPlainText("Käse");
                       Titel(d)->setText(" Vorrat ");
                       Key(Titel(d), Qt::Key_Return);
@@ -187,7 +188,7 @@ TEST_F(EditorDlgTest, ANewFileIsNumberedAndNeedsATitle) {
 TEST_F(EditorDlgTest, NotesAreAlwaysSavedAndAFailureKeepsTheEdits) {
     EXPECT_EQ(Run(eoNotizen,
                   [&](TEditorDlg& d) {
-                      Text(d)->moveCursor(QTextCursor::End);
+                      ToEnd(Text(d));
                       QTest::keyClicks(Text(d), " Zeile");
                       Key(Text(d), Qt::Key_S, Qt::ControlModifier);
                   }),
@@ -235,20 +236,17 @@ TEST_F(EditorDlgTest, SortingRemovesDuplicatesAndCanBeUndone) {
     Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
     Run(eoEdit, [&](TEditorDlg& d) {
         Text(d)->setFocus();
-        const QFont font = Text(d)->document()->defaultFont();
+        const QFont font = Text(d)->font();
         auto* menu = Child<QMenu>(d, "PopupMenu_Re1");
         emit menu->aboutToShow();
         Child<QAction>(d, "PM_Re1_Sort")->trigger();
         EXPECT_TRUE(Text(d)->isReadOnly()) << "until the sort has run";
         ASSERT_TRUE(WaitFor([&] { return !Text(d)->isReadOnly(); }));
         EXPECT_EQ(d.Text(), "A\nb\n");
-        EXPECT_EQ(Text(d)->document()->defaultFont(), font);
-        EXPECT_EQ(Text(d)->document()->defaultTextOption().wrapMode(), QTextOption::NoWrap)
-            << "one line of the file is one line on the screen";
-        EXPECT_EQ(Text(d)->textCursor().position(), 0);
+        EXPECT_EQ(Text(d)->font(), font);
+        EXPECT_EQ(Text(d)->cursorPosition(), 0);
         Key(Text(d), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(d.Text(), "b\nA\na\n\nB\n");
-        EXPECT_EQ(Text(d)->toPlainText(), d.Text());
         Child<QPushButton>(d, "Button2")->click();
     });
 }
@@ -278,9 +276,9 @@ TEST_F(EditorDlgTest, UndoGoesBackThroughASortStepByStep) {
     F.WriteDatendatei("Einkauf.txt", "Einkauf", {"b", az});
     Datei = std::make_unique<TDatendatei>(F.DataFolder + "Einkauf.txt");
     Run(eoEdit, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         text->setFocus();
-        text->moveCursor(QTextCursor::End);
+        ToEnd(text);
         QTest::keyClicks(text, "c");
         EXPECT_EQ(d.Text(), "b\n" + az + "\nc");
         const auto sort = [&] {
@@ -290,7 +288,7 @@ TEST_F(EditorDlgTest, UndoGoesBackThroughASortStepByStep) {
         };
         ASSERT_TRUE(sort());
         EXPECT_EQ(d.Text(), az + "\nb\nc\n");
-        text->moveCursor(QTextCursor::End);
+        ToEnd(text);
         QTest::keyClicks(text, "B");
         ASSERT_TRUE(sort());
         EXPECT_EQ(d.Text(), az + "\nb\nc\n") << "the later duplicate goes";
@@ -302,21 +300,19 @@ TEST_F(EditorDlgTest, UndoGoesBackThroughASortStepByStep) {
             ASSERT_TRUE(Child<QAction>(d, "PM_Re1_Undo")->isEnabled()) << expected.toStdString();
             Key(text, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(d.Text(), expected);
-            EXPECT_EQ(text->toPlainText().replace(QChar::Nbsp, u' '),
-                      QString(expected).replace(QChar::Nbsp, u' '));
         }
         emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
         EXPECT_FALSE(Child<QAction>(d, "PM_Re1_Undo")->isEnabled()) << "the loading is no step";
-        text->moveCursor(QTextCursor::Start);
+        text->setCursorPosition(0);
         QTest::keyClicks(text, "x");
         EXPECT_EQ(d.Text(), "xb\n" + az + "\n") << "the text typed goes to the text shown";
         Child<QPushButton>(d, "Button2")->click();
     });
 }
 
-// A long sorted text arrives in slices while the window answers; nothing changes the
-// text field before it is all there, and the text before the sort comes back in one step.
-TEST_F(EditorDlgTest, ALongSortedTextArrivesWhileTheWindowAnswers) {
+// A long text is sorted while the window answers; nothing changes the text field before
+// the sorted text is in place, and the text before the sort comes back in one step.
+TEST_F(EditorDlgTest, ALongTextIsSortedWhileTheWindowAnswers) {
     QStringList lines;
     for (int i = 0; i < 60000; ++i)
         lines.push_back(QStringLiteral("Eintrag %1 Telefon %2").arg((i * 7919) % 60000).arg(i));
@@ -324,16 +320,13 @@ TEST_F(EditorDlgTest, ALongSortedTextArrivesWhileTheWindowAnswers) {
     F.WriteDatendatei("Lang.txt", "Lang", lines);
     Datei = std::make_unique<TDatendatei>(F.DataFolder + "Lang.txt");
     Run(eoEdit, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         text->setFocus();
         const QString before = d.Text();
-        const QTextDocument* unsorted = text->document();
         QApplication::clipboard()->setText(QStringLiteral("x"));
         emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
         Child<QAction>(d, "PM_Re1_Sort")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return text->document() != unsorted; }));
         ASSERT_TRUE(text->isReadOnly());
-        EXPECT_LT(text->document()->blockCount(), 60000) << "the window answered in between";
         text->selectAll();
         emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
         for (const char* change : {"PM_Re1_Insert", "PM_Re1_Ausschneiden", "PM_Re1_Delete",
@@ -341,21 +334,23 @@ TEST_F(EditorDlgTest, ALongSortedTextArrivesWhileTheWindowAnswers) {
             EXPECT_FALSE(Child<QAction>(d, change)->isEnabled()) << change;
         EXPECT_TRUE(Child<QAction>(d, "PM_Re1_Kopieren")->isEnabled());
         Key(text, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(text, "y");
+        Key(text, Qt::Key_Return);
+        EXPECT_EQ(d.Text(), before) << "nothing changes while the sort runs";
 
         ASSERT_TRUE(WaitFor([&] { return !text->isReadOnly(); }));
         EXPECT_EQ(d.Text(), SortAndRemoveDuplicates(before));
-        EXPECT_EQ(text->toPlainText(), d.Text());
-        EXPECT_EQ(text->textCursor().position(), 0);
+        EXPECT_EQ(text->lines().LineCount(), 60001);
+        EXPECT_EQ(text->cursorPosition(), 0);
         Key(text, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(d.Text(), before);
-        EXPECT_EQ(text->toPlainText(), before);
         Child<QPushButton>(d, "Button2")->click();
     });
 }
 
 TEST_F(EditorDlgTest, TheMenuKeyAndShiftF10OpenThePopupMenuOnItsFirstItem) {
     Run(eoEdit, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         text->setFocus();
         auto* menu = Child<QMenu>(d, "PopupMenu_Re1");
         for (const auto& [key, modifiers] :
@@ -372,7 +367,7 @@ TEST_F(EditorDlgTest, TheMenuKeyAndShiftF10OpenThePopupMenuOnItsFirstItem) {
 TEST_F(EditorDlgTest, FindWithTheDialogAndF3) {
     Notizen.NotizenText = "Haus und Maus\nhaus";
     Run(eoNotizen, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }));
         Key(text, Qt::Key_F, Qt::ControlModifier);
         auto* find = Child<QDialog>(d, "FindDialog1");
@@ -381,31 +376,31 @@ TEST_F(EditorDlgTest, FindWithTheDialogAndF3) {
         Child<QLineEdit>(*find, "FindEdit")->setText("haus");
         Child<QPushButton>(*find, "FindButton")->click();
         EXPECT_FALSE(find->isVisible());
-        EXPECT_EQ(text->textCursor().selectionStart(), 0);
-        EXPECT_EQ(text->textCursor().selectedText(), "Haus");
+        EXPECT_EQ(text->selectionStart(), 0);
+        EXPECT_EQ(text->selectedText(), "Haus");
         Key(text, Qt::Key_F3);
-        EXPECT_EQ(text->textCursor().selectionStart(), 14);
+        EXPECT_EQ(text->selectionStart(), 14);
         Key(text, Qt::Key_F3);
         EXPECT_EQ(F.Boxes.Shown.last(), "Info: Keinen weiteren Suchstring gefunden!");
-        EXPECT_EQ(text->textCursor().selectionStart(), 14) << "the selection stays";
+        EXPECT_EQ(text->selectionStart(), 14) << "the selection stays";
 
-        text->moveCursor(QTextCursor::Start);
+        text->setCursorPosition(0);
         Child<QLineEdit>(*find, "FindEdit")->setText("Garten");
         Key(text, Qt::Key_F3);
         EXPECT_EQ(F.Boxes.Shown.last(), "Info: Der Suchstring wurde nicht gefunden!");
 
-        text->moveCursor(QTextCursor::End);
+        ToEnd(text);
         Child<QLineEdit>(*find, "FindEdit")->setText("^aha");
         Child<QRadioButton>(*find, "Up")->setChecked(true);
         Key(text, Qt::Key_F3);
-        EXPECT_EQ(text->textCursor().selectionStart(), 13) << "backward, over the line end";
+        EXPECT_EQ(text->selectionStart(), 13) << "backward, over the line end";
         Child<QPushButton>(d, "Button2")->click();
     });
 }
 
 TEST_F(EditorDlgTest, PopupItemsFollowTheTextAndTheirKeysAreTakenWhenDisabled) {
     Run(eoNotizen, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }));
         QApplication::clipboard()->clear();
         emit Child<QMenu>(d, "PopupMenu_Re1")->aboutToShow();
@@ -420,7 +415,7 @@ TEST_F(EditorDlgTest, PopupItemsFollowTheTextAndTheirKeysAreTakenWhenDisabled) {
         Key(text, Qt::Key_A, Qt::ControlModifier);
         Key(text, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QApplication::clipboard()->text(), "Erste Zeile\nZweite");
-        text->moveCursor(QTextCursor::End);
+        ToEnd(text);
         Key(text, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(d.Text(), "Erste Zeile\nZweiteErste Zeile\nZweite");
         Key(text, Qt::Key_Escape);
@@ -430,9 +425,9 @@ TEST_F(EditorDlgTest, PopupItemsFollowTheTextAndTheirKeysAreTakenWhenDisabled) {
     });
 }
 
-TEST_F(EditorDlgTest, TheKeptTextFollowsEveryEdit) {
+TEST_F(EditorDlgTest, TheLinesFollowEveryEdit) {
     Run(eoEdit, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         text->setFocus();
         QRandomGenerator random(42);
         const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
@@ -458,7 +453,7 @@ TEST_F(EditorDlgTest, TheKeptTextFollowsEveryEdit) {
                 Key(text, moves[random.bounded(6)],
                     random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
             }
-            ASSERT_EQ(d.Text(), text->toPlainText()) << "after step " << i;
+            ASSERT_TRUE(LinesAreIndexed(text->lines())) << "after step " << i;
         }
         Child<QPushButton>(d, "Button2")->click();
     });
@@ -466,7 +461,7 @@ TEST_F(EditorDlgTest, TheKeptTextFollowsEveryEdit) {
 
 TEST_F(EditorDlgTest, TheReaderGetsTheLineAndTheCharacterAtTheCaret) {
     Run(eoEdit, [&](TEditorDlg& d) {
-        QPlainTextEdit* text = Text(d);
+        TLongTextEdit* text = Text(d);
         text->setFocus();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(text);
         ASSERT_NE(a, nullptr);

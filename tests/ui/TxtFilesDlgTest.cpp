@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "ui/LongTextEdit.h"
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -493,7 +493,7 @@ TEST_F(TxtFilesDlgTest, ANewDataFileJoinsTheListUnmarkedAndSelected) {
         Select(d, 0);
         ASSERT_TRUE(Popup(d, "PM_Ordner_New", {[](QWidget* editor) {
                               Child<QLineEdit>(*editor, "LE_Titel")->setText("Bücher");
-                              Child<QPlainTextEdit>(*editor, "Re1")->setPlainText("Faust");
+                              Child<TLongTextEdit>(*editor, "Re1")->setPlainText("Faust");
                               Child<QPushButton>(*editor, "Button1")->click();
                           }}));
         EXPECT_EQ(Lines(d), QStringList({"(Kein Titel) (1)", "Bücher (1)", "Einkauf (2)",
