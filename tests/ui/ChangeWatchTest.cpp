@@ -3,6 +3,7 @@
 #include "data/DatenC.h"
 #include "ui/DetailDlg.h"
 
+#include "ui/LongTextEdit.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/LongTextEdit.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>

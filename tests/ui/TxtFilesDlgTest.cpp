@@ -7,6 +7,7 @@
 #include "ui/TxtFilesDlg.h"
 #include "ui/TxtFilesModel.h"
 
+#include "ui/LongTextEdit.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include "ui/LongTextEdit.h"
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
