@@ -246,7 +246,12 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
     TWindows1252Check check;
     check.AddLine(bytesOf(titel));
     std::string room;
-    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line, room)); });
+    // After the title, a line all in ASCII changes nothing the check knows: only the
+    // others are made and looked at.
+    FStore->forEachLine([&](LineId line) {
+        if (!FStore->lineIsAscii(line))
+            check.AddLine(FStore->lineText(line, room));
+    });
     const bool windows1252 = check.ReadsBack();
 
     std::string buffer;

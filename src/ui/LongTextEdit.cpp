@@ -258,7 +258,6 @@ TLongTextEdit::TLongTextEdit(QWidget* AParent) : QAbstractScrollArea(AParent) {
 TLongTextEdit::~TLongTextEdit() = default;
 
 void TLongTextEdit::setPlainText(QString AText) {
-    const qsizetype oldCaret = FCaret, oldAnchor = FAnchor;
     FHistory.Clear();
     FText.SetText(std::move(AText));
     FCaret = FAnchor = 0;
@@ -269,7 +268,7 @@ void TLongTextEdit::setPlainText(QString AText) {
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     emit textChanged();
-    CaretMoved(oldCaret == 0 ? -1 : oldCaret, oldAnchor);
+    CaretMoved(-1, -1); // even from the start to the start: the reader reads the new text
 }
 
 void TLongTextEdit::replaceAll(QString AText) {

@@ -264,6 +264,12 @@ TEST(Datendatei, SaveThenLoadGivesTheSameTitleAndLines) {
         ASSERT_EQ(again.LastErrorString, "");
         EXPECT_EQ(again.Titel(), d.Titel());
         EXPECT_EQ(lines(again), lines(d));
+        // Loaded from the file, the texts as typed may be kept as case bits only: saved
+        // once more, they come back the same.
+        ASSERT_TRUE(again.SaveFile());
+        TDatendatei third(path);
+        EXPECT_EQ(third.Titel(), d.Titel());
+        EXPECT_EQ(lines(third), lines(d));
     }
 }
 
