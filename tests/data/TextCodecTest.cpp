@@ -128,11 +128,18 @@ TEST(FastFind, AgreesWithPlainSearch) {
     const std::string alphabet = "abcAB\n\xC3\xBC";
     for (int round = 0; round < 3000; ++round) {
         std::string hay, needle;
-        const int n = rng.bounded(0, 300), m = rng.bounded(1, 6);
+        // Texts of some blocks of 64 bytes; in every third round a needle taken from the
+        // text, of up to 80 bytes.
+        const int n = rng.bounded(0, 700), m = rng.bounded(1, 6);
         for (int i = 0; i < n; ++i)
             hay += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
         for (int i = 0; i < m; ++i)
             needle += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
+        if (round % 3 == 0 && n > 80) {
+            const int length = rng.bounded(1, 81);
+            needle = hay.substr(static_cast<std::size_t>(rng.bounded(0, n - length)),
+                                static_cast<std::size_t>(length));
+        }
         ASSERT_EQ(FindBytes(hay, needle), std::string_view(hay).find(needle))
             << hay << "|" << needle;
 
