@@ -260,6 +260,7 @@ TLongTextEdit::~TLongTextEdit() = default;
 void TLongTextEdit::setPlainText(QString AText) {
     FHistory.Clear();
     FText.SetText(std::move(AText));
+    FLayouts.clear();
     FCaret = FAnchor = 0;
     FWantedX = -1;
     FWidest = 0;
@@ -324,6 +325,29 @@ void TLongTextEdit::LayOut(QTextLayout& ALayout, qsizetype ALine, bool APreedit)
     ALayout.endLayout();
 }
 
+const QTextLayout& TLongTextEdit::LayoutOf(qsizetype ALine) const {
+    const auto kept = FLayouts.find(ALine);
+    if (kept != FLayouts.end())
+        return *kept->second;
+    if (FLayouts.size() >= 1024) // far more than a screen shows
+        FLayouts.clear();
+    auto layout = std::make_unique<QTextLayout>();
+    LayOut(*layout, ALine);
+    return *FLayouts.emplace(ALine, std::move(layout)).first->second;
+}
+
+void TLongTextEdit::LinesReplaced(qsizetype AFirst, qsizetype ALast, qsizetype ALines) {
+    const qsizetype shift = ALines - (ALast - AFirst + 1);
+    std::map<qsizetype, std::unique_ptr<QTextLayout>> kept;
+    for (auto& [line, layout] : FLayouts) {
+        if (line < AFirst)
+            kept.emplace(line, std::move(layout));
+        else if (line > ALast)
+            kept.emplace(line + shift, std::move(layout));
+    }
+    FLayouts = std::move(kept);
+}
+
 int TLongTextEdit::LineHeight() const {
     return std::max(1, fontMetrics().lineSpacing());
 }
@@ -362,14 +386,12 @@ void TLongTextEdit::UpdateScrollBars() {
 
 int TLongTextEdit::XOf(qsizetype APosition) const {
     const qsizetype line = FText.LineOf(APosition);
-    QTextLayout layout;
-    LayOut(layout, line);
+    const QTextLayout& layout = LayoutOf(line);
     return qRound(layout.lineAt(0).cursorToX(static_cast<int>(APosition - FText.LineStart(line))));
 }
 
 qsizetype TLongTextEdit::PositionAtX(qsizetype ALine, int AX) const {
-    QTextLayout layout;
-    LayOut(layout, ALine);
+    const QTextLayout& layout = LayoutOf(ALine);
     return FText.LineStart(ALine) +
            layout.lineAt(0).xToCursor(AX, QTextLine::CursorBetweenCharacters);
 }
@@ -384,8 +406,7 @@ qsizetype TLongTextEdit::positionAt(QPoint APoint) const {
 QRect TLongTextEdit::characterRect(qsizetype APosition) const {
     const qsizetype line = FText.LineOf(APosition);
     const qsizetype column = APosition - FText.LineStart(line);
-    QTextLayout layout;
-    LayOut(layout, line);
+    const QTextLayout& layout = LayoutOf(line);
     const QTextLine textLine = layout.lineAt(0);
     const int left = qRound(textLine.cursorToX(static_cast<int>(column)));
     int right = left;
@@ -436,8 +457,11 @@ void TLongTextEdit::paintEvent(QPaintEvent* AEvent) {
         const int top = LineTop(line);
         if (top > AEvent->rect().bottom() || top + LineHeight() < AEvent->rect().top())
             continue;
-        QTextLayout layout;
-        LayOut(layout, line, true);
+        QTextLayout composing; // the line with what an input method composes in it
+        const bool preedit = !FPreedit.isEmpty() && line == caretLine;
+        if (preedit)
+            LayOut(composing, line, true);
+        const QTextLayout& layout = preedit ? composing : LayoutOf(line);
         const qsizetype start = FText.LineStart(line), end = FText.LineEnd(line);
         QList<QTextLayout::FormatRange> selections;
         const qsizetype from = std::max(selectionStart(), start);
@@ -474,6 +498,7 @@ void TLongTextEdit::scrollContentsBy(int, int) {
 void TLongTextEdit::changeEvent(QEvent* AEvent) {
     QAbstractScrollArea::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange) {
+        FLayouts.clear();
         FWidest = 0;
         UpdateScrollBars();
     }
@@ -547,8 +572,7 @@ qsizetype TLongTextEdit::NextCharacter(qsizetype APosition, bool AWord) const {
     const qsizetype line = FText.LineOf(APosition);
     if (APosition >= FText.LineEnd(line))
         return std::min(APosition + 1, FText.Size());
-    QTextLayout layout;
-    LayOut(layout, line);
+    const QTextLayout& layout = LayoutOf(line);
     const qsizetype start = FText.LineStart(line);
     return start +
            layout.nextCursorPosition(static_cast<int>(APosition - start),
@@ -560,8 +584,7 @@ qsizetype TLongTextEdit::PreviousCharacter(qsizetype APosition, bool AWord) cons
     const qsizetype start = FText.LineStart(line);
     if (APosition <= start)
         return std::max<qsizetype>(0, APosition - 1);
-    QTextLayout layout;
-    LayOut(layout, line);
+    const QTextLayout& layout = LayoutOf(line);
     return start + layout.previousCursorPosition(static_cast<int>(APosition - start),
                                                  AWord ? QTextLayout::SkipWords
                                                        : QTextLayout::SkipCharacters);
@@ -853,10 +876,13 @@ void TLongTextEdit::Apply(qsizetype APosition, qsizetype ARemoved, const QString
     const bool tell = QAccessible::isActive() && ARemoved <= LongestToldChange &&
                       AInserted.size() <= LongestToldChange;
     const QString removed = tell ? FText.Text().mid(APosition, ARemoved) : QString();
+    const qsizetype first = FText.LineOf(APosition);
+    const qsizetype last = FText.LineOf(APosition + ARemoved);
     if (APosition == 0 && ARemoved == FText.Size())
         FText.SetText(AInserted); // shares the string: no copy of a long text
     else
         FText.Replace(APosition, ARemoved, AInserted);
+    LinesReplaced(first, last, FText.LineOf(APosition + AInserted.size()) - first + 1);
     if (tell) {
         if (!removed.isEmpty() && !AInserted.isEmpty()) {
             QAccessibleTextUpdateEvent event(this, static_cast<int>(APosition), removed, AInserted);

@@ -6,6 +6,9 @@
 #include <QBasicTimer>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 class QTextLayout;
 
 // A plain text field for texts of a million lines and more: it shows one line of the text
@@ -95,6 +98,11 @@ protected:
 private:
     // One line laid out, with no wrapping and the text field's font and tabs.
     void LayOut(QTextLayout& ALayout, qsizetype ALine, bool APreedit = false) const;
+    // The same, kept until its line changes or the font does: a long line is laid out
+    // once, not at every key and every blink of the caret.
+    const QTextLayout& LayoutOf(qsizetype ALine) const;
+    // The lines AFirst to ALast were replaced by ALines lines.
+    void LinesReplaced(qsizetype AFirst, qsizetype ALast, qsizetype ALines);
     int LineHeight() const;
     int TopLine() const;
     int VisibleLines() const;
@@ -132,6 +140,7 @@ private:
     bool FTabChangesFocus = false;
     bool FCaretShown = false;
     QBasicTimer FBlink;
+    mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> FLayouts; // by line
     QString FPreedit; // what an input method composes at the caret
     int FWidest = 0;  // the widest line drawn so far, in pixels
 };

@@ -218,3 +218,38 @@ TEST_F(LongTextEditTest, AScreenReaderReadsLinesWordsAndCharacters) {
               t->cursorPosition());
     EXPECT_TRUE(t->characterRect(0).isValid());
 }
+
+// Lines are laid out once and kept: after any edit, the caret still steps through the
+// caret's line one character at a time, to its end.
+TEST_F(LongTextEditTest, KeptLayoutsFollowEveryEdit) {
+    Edit->setPlainText("ab\ncd\nef");
+    QRandomGenerator random(11);
+    const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    for (int i = 0; i < 300; ++i) {
+        switch (random.bounded(5)) {
+        case 0:
+            QTest::keyClicks(Edit, "xy");
+            break;
+        case 1:
+            Key(Qt::Key_Return);
+            break;
+        case 2:
+            Key(Qt::Key_Backspace);
+            break;
+        case 3:
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            break;
+        default:
+            Key(moves[random.bounded(4)]);
+        }
+        const TLongText& lines = Edit->lines();
+        const qsizetype caret = Edit->cursorPosition();
+        const qsizetype line = lines.LineOf(caret);
+        Edit->setCursorPosition(lines.LineStart(line));
+        for (qsizetype at = lines.LineStart(line); at < lines.LineEnd(line); ++at) {
+            Key(Qt::Key_Right);
+            ASSERT_EQ(Edit->cursorPosition(), at + 1) << "step " << i << ", line " << line;
+        }
+        Edit->setCursorPosition(caret);
+    }
+}
