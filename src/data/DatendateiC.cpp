@@ -246,12 +246,7 @@ bool TDatendatei::writeTo(const ByteSink& sink) const {
     TWindows1252Check check;
     check.AddLine(bytesOf(titel));
     std::string room;
-    // After the title, a line all in ASCII changes nothing the check knows: only the
-    // others are made and looked at.
-    FStore->forEachLine([&](LineId line) {
-        if (!FStore->lineIsAscii(line))
-            check.AddLine(FStore->lineText(line, room));
-    });
+    FStore->forEachLine([&](LineId line) { check.AddLine(FStore->lineText(line, room)); });
     const bool windows1252 = check.ReadsBack();
 
     std::string buffer;

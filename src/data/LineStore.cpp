@@ -61,25 +61,6 @@ std::string_view TextBlock::typedInto(std::uint32_t local, std::string& room) co
     return room;
 }
 
-namespace {
-
-bool IsAscii(std::string_view AText) {
-    unsigned char any = 0;
-    for (const char c : AText)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-} // namespace
-
-bool TextBlock::rawIsAscii(std::uint32_t local) const {
-    if (FRaw)
-        return IsAscii(*FRaw);
-    if (FTypedStored)
-        return IsAscii({FCs.data() + FCsStart[local], FCsStart[local + 1] - FCsStart[local] - 1});
-    return IsAscii(ic(local));
-}
-
 std::size_t TextBlock::memoryBytes() const {
     std::size_t bytes = sizeof(TextBlock) + csData().size() + icData().size() +
                         (FCsStart.size() + FIcStart.size()) * sizeof(std::uint32_t) +
@@ -136,11 +117,6 @@ std::string_view LineStore::ic(SlotId slot) const {
 std::string_view LineStore::lineText(LineId line, std::string& room) const {
     std::uint32_t local;
     return blockOf(slotOf(line), &local).raw(local, room);
-}
-
-bool LineStore::lineIsAscii(LineId line) const {
-    std::uint32_t local;
-    return blockOf(slotOf(line), &local).rawIsAscii(local);
 }
 
 std::size_t LineStore::lineSize(LineId line) const {

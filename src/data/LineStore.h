@@ -59,9 +59,6 @@ public:
     std::string_view raw(std::uint32_t local, std::string& room) const {
         return FRaw ? std::string_view(*FRaw) : cs(local, room);
     }
-    // Whether it is all ASCII, without making the text: a text as typed kept as case
-    // bits is ASCII where its lower case is (bit 5 keeps a byte below or above 0x80).
-    bool rawIsAscii(std::uint32_t local) const;
     // Its length, without making the text.
     std::size_t rawSize(std::uint32_t local) const {
         return FRaw ? FRaw->size() : FCsStart[local + 1] - FCsStart[local] - 1;
@@ -125,7 +122,6 @@ public:
     // The line as it is written back, and its length.
     std::string_view lineText(LineId line, std::string& room) const;
     std::size_t lineSize(LineId line) const;
-    bool lineIsAscii(LineId line) const; // see TextBlock::rawIsAscii
     std::string_view entryCs(LineId line, std::string& room) const {
         return cs(slotOf(line), room);
     }
