@@ -243,7 +243,8 @@ def undo_steps(scenario):
 def editor_steps(scenario):
     """The editor: the notes (empty at first) and the whole data file of 200,000 entries.
     Orca reads the line when the caret moves up or down and the character when it moves
-    left or right, also in the text the sort puts in place."""
+    left or right, also in the text the sort puts in place and in the text its undo brings
+    back (the entry steps left "Schulz Otto Telefon 089 43")."""
     step = scenario.step
     step('F5 opens the notes', ['F5'], ['Notizen', 'NOTIZEN'])
     step('typing two lines', ['type:Erste Zeile', 'Return', 'type:Zweite Zeile'], ['e'])
@@ -259,6 +260,8 @@ def editor_steps(scenario):
          ['Einträge sortieren und duplikate entfernen'])
     step('E sorts the entries, the focus is back on them', ['e'], ['EINTRÄGE'])
     step('Down reads the next sorted entry', ['Down'], ['Bauer Anton Telefon 100 129456'])
+    step('Ctrl+Z takes the sort back: Down reads the entry after the caret in the text before it',
+         ['ctrl+z', 'Down'], ['Schulz Otto Telefon 089 43'])
     step('Ctrl+F4 closes the editor without saving', ['ctrl+F4'], ['Kelvaro V1.0'])
 
 
