@@ -1,6 +1,6 @@
 // The editor on the generated data files of 100,000 and 1,000,000 entries, on the offscreen
 // platform: opening it (with the memory it takes), "Weitersuchen" over the whole text,
-// sorting without duplicates, and saving an unchanged text.
+// sorting without duplicates, typing a character, and saving an unchanged text.
 #include "BenchSupport.h"
 #include "UiBenchSupport.h"
 
