@@ -67,12 +67,6 @@ bool IsCtrlOnly(const QKeyEvent* AEvent) {
     return m == Qt::ControlModifier;
 }
 
-QString NormalizedLineBreaks(QString AText) {
-    AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    AText.replace(u'\r', u'\n');
-    return AText;
-}
-
 } // namespace
 
 TEditorLayout ComputeEditorLayout(const TEditorMetrics& M) {
@@ -117,7 +111,7 @@ TEditorDlg::TEditorDlg(const TDialogEnv& AEnv, TEditorOptions AEditorOption,
     switch (FEditorOption) {
     case eoNotizen:
         if (FData.Notizen)
-            text = NormalizedLineBreaks(FData.Notizen->NotizenText);
+            text = WithLineFeeds(FData.Notizen->NotizenText);
         break;
     case eoNew:
         LE_Titel->setText(QStringLiteral("Neuer Titel"));
@@ -277,7 +271,7 @@ void TEditorDlg::ShowText(QString AText) {
         Re1->setPlainText(std::move(AText));
     } catch (const std::exception&) {
         // Too long for the memory left: the dialog goes, as if it had not opened.
-        FTextState = TTextState::Failed;
+        FTextFailed = true;
         Re1->setReadOnly(true);
         QTimer::singleShot(0, this, &QDialog::reject);
     }
@@ -559,7 +553,7 @@ bool TEditorDlg::FormCloseQuery() {
     }
     case eoNotizen: {
         TNotizen* notizen = FData.Notizen;
-        if (!notizen || Text() == NormalizedLineBreaks(notizen->NotizenText))
+        if (!notizen || Text() == WithLineFeeds(notizen->NotizenText))
             return true;
         const QString old = notizen->NotizenText;
         notizen->NotizenText = Text();

@@ -72,7 +72,7 @@ public:
     const QString& NewFilename() const { return FNewFilename; }
     // True when the text did not fit into the text field (too little memory left); the
     // dialog then closes at once.
-    bool TextFailed() const { return FTextState == TTextState::Failed; }
+    bool TextFailed() const { return FTextFailed; }
     TEditorOptions EditorOption() const { return FEditorOption; }
     // The text as the editor holds it: lines separated by "\n".
     const QString& Text() const;
@@ -112,7 +112,7 @@ private:
     TDialogEnv FEnv;
     TEditorData FData;
     QString FNewFilename;
-    enum class TTextState { Shown, Failed } FTextState = TTextState::Shown;
+    bool FTextFailed = false; // see TextFailed()
     QPointer<QWidget> MerkActiveControl;
 
     QLabel* LE_TitelLabel = nullptr;

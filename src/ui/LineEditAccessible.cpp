@@ -1,7 +1,8 @@
 #include "ui/LineEditAccessible.h"
 
+#include "ui/AccessibleTextWidget.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
@@ -10,20 +11,9 @@
 namespace Kelvaro {
 namespace {
 
-class TLineEditAccessible : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+class TLineEditAccessible : public TAccessibleTextWidget {
 public:
-    explicit TLineEditAccessible(QLineEdit* AEdit)
-        : QAccessibleWidget(AEdit, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType AType) override {
-        if (AType == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (AType == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(AType);
-    }
+    explicit TLineEditAccessible(QLineEdit* AEdit) : TAccessibleTextWidget(AEdit) {}
 
     QString text(QAccessible::Text AText) const override {
         if (AText == QAccessible::Value)
@@ -48,8 +38,6 @@ public:
     }
 
     // ---- text ----
-
-    void addSelection(int AStart, int AEnd) override { setSelection(0, AStart, AEnd); }
 
     QString attributes(int AOffset, int* AStart, int* AEnd) const override {
         // One run over the whole text: a line edit has no formatting of its own.
@@ -118,10 +106,6 @@ public:
 
     // ---- editing ----
 
-    void deleteText(int AStart, int AEnd) override { replaceText(AStart, AEnd, QString()); }
-    void insertText(int AOffset, const QString& AText) override {
-        replaceText(AOffset, AOffset, AText);
-    }
     void replaceText(int AStart, int AEnd, const QString& AText) override {
         if (edit()->isReadOnly() || AStart < 0 || AEnd > edit()->text().size() || AStart > AEnd)
             return;

@@ -4,6 +4,12 @@
 
 namespace Kelvaro {
 
+QString WithLineFeeds(QString AText) {
+    AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    AText.replace(u'\r', u'\n');
+    return AText;
+}
+
 TLongText::TLongText() : FStarts{0} {}
 
 void TLongText::SetText(QString ANew) {

@@ -11,6 +11,9 @@
 // million lines takes its line starts in one pass; an edit moves the starts after it.
 namespace Kelvaro {
 
+// AText with its line breaks as this text has them: CR LF and CR become LF.
+QString WithLineFeeds(QString AText);
+
 class TLongText {
 public:
     TLongText();

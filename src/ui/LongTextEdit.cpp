@@ -1,7 +1,8 @@
 #include "ui/LongTextEdit.h"
 
+#include "ui/AccessibleTextWidget.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -60,20 +61,9 @@ QTextBoundaryFinder::BoundaryType FinderType(QAccessible::TextBoundaryType AType
 
 namespace {
 
-class TLongTextAccessible : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+class TLongTextAccessible : public TAccessibleTextWidget {
 public:
-    explicit TLongTextAccessible(TLongTextEdit* AEdit)
-        : QAccessibleWidget(AEdit, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType AType) override {
-        if (AType == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (AType == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(AType);
-    }
+    explicit TLongTextAccessible(TLongTextEdit* AEdit) : TAccessibleTextWidget(AEdit) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -150,7 +140,6 @@ public:
         *AEnd = Int(edit()->selectionEnd());
     }
     int selectionCount() const override { return edit()->hasSelection() ? 1 : 0; }
-    void addSelection(int AStart, int AEnd) override { setSelection(0, AStart, AEnd); }
     void removeSelection(int AIndex) override {
         if (AIndex == 0)
             edit()->setCursorPosition(edit()->cursorPosition());
@@ -169,10 +158,6 @@ public:
 
     // ---- editing ----
 
-    void deleteText(int AStart, int AEnd) override { replaceText(AStart, AEnd, QString()); }
-    void insertText(int AOffset, const QString& AText) override {
-        replaceText(AOffset, AOffset, AText);
-    }
     void replaceText(int AStart, int AEnd, const QString& AText) override {
         if (edit()->isReadOnly() || !Valid(AStart) || !Valid(AEnd) || AStart > AEnd)
             return;
@@ -417,8 +402,7 @@ QRect TLongTextEdit::characterRect(qsizetype APosition) const {
 }
 
 QRect TLongTextEdit::cursorRect() const {
-    const QRect character = characterRect(FCaret);
-    return QRect(TextLeft() + XOf(FCaret), character.top(), 1, character.height());
+    return QRect(TextLeft() + XOf(FCaret), LineTop(FText.LineOf(FCaret)), 1, LineHeight());
 }
 
 void TLongTextEdit::ensureVisible(qsizetype APosition) {
@@ -558,13 +542,7 @@ void TLongTextEdit::CaretMoved(qsizetype AOldCaret, qsizetype AOldAnchor) {
 }
 
 void TLongTextEdit::MoveTo(qsizetype APosition, bool AKeepAnchor) {
-    const qsizetype oldCaret = FCaret, oldAnchor = FAnchor;
-    FCaret = std::clamp<qsizetype>(APosition, 0, FText.Size());
-    if (!AKeepAnchor)
-        FAnchor = FCaret;
-    FWantedX = -1;
-    ensureVisible(FCaret);
-    CaretMoved(oldCaret, oldAnchor);
+    setSelection(AKeepAnchor ? FAnchor : APosition, APosition);
 }
 
 qsizetype TLongTextEdit::NextCharacter(qsizetype APosition, bool AWord) const {
@@ -910,11 +888,8 @@ void TLongTextEdit::Edit(qsizetype APosition, qsizetype ARemoved, const QString&
     TTextStep step{APosition, FText.Text().mid(APosition, ARemoved), AInserted, FAnchor, FCaret};
     Apply(APosition, ARemoved, AInserted);
     FHistory.Record(std::move(step), AKind);
-    const qsizetype oldCaret = FCaret, oldAnchor = FAnchor;
-    FCaret = FAnchor = ACaret >= 0 ? ACaret : APosition + AInserted.size();
-    FWantedX = -1;
-    ensureVisible(FCaret);
-    CaretMoved(oldCaret, oldAnchor);
+    const qsizetype caret = ACaret >= 0 ? ACaret : APosition + AInserted.size();
+    setSelection(caret, caret);
 }
 
 void TLongTextEdit::undo() {
@@ -922,12 +897,7 @@ void TLongTextEdit::undo() {
         return;
     const TTextStep& step = FHistory.TakeUndo();
     Apply(step.Position, step.Inserted.size(), step.Removed);
-    const qsizetype oldCaret = FCaret, oldAnchor = FAnchor;
-    FAnchor = std::min(step.AnchorBefore, FText.Size());
-    FCaret = std::min(step.CaretBefore, FText.Size());
-    FWantedX = -1;
-    ensureVisible(FCaret);
-    CaretMoved(oldCaret, oldAnchor);
+    setSelection(step.AnchorBefore, step.CaretBefore);
 }
 
 void TLongTextEdit::redo() {
@@ -951,10 +921,8 @@ void TLongTextEdit::cut() {
 }
 
 void TLongTextEdit::paste() {
-    QString text = QGuiApplication::clipboard()->text();
     // Line breaks of every kind become the text's own.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    QString text = WithLineFeeds(QGuiApplication::clipboard()->text());
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     if (!text.isEmpty())

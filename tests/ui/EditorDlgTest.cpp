@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -422,40 +421,6 @@ TEST_F(EditorDlgTest, PopupItemsFollowTheTextAndTheirKeysAreTakenWhenDisabled) {
         EXPECT_TRUE(d.isVisible());
         Key(text, Qt::Key_F4, Qt::ControlModifier);
         EXPECT_FALSE(d.isVisible()) << "Ctrl+F4 closes";
-    });
-}
-
-TEST_F(EditorDlgTest, TheLinesFollowEveryEdit) {
-    Run(eoEdit, [&](TEditorDlg& d) {
-        TLongTextEdit* text = Text(d);
-        text->setFocus();
-        QRandomGenerator random(42);
-        const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
-                                 Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
-        for (int i = 0; i < 300; ++i) {
-            switch (random.bounded(6)) {
-            case 0:
-                QTest::keyClicks(text, "xy");
-                break;
-            case 1:
-                Key(text, Qt::Key_Return);
-                break;
-            case 2:
-                Key(text, Qt::Key_Backspace);
-                break;
-            case 3:
-                Key(text, Qt::Key_Delete);
-                break;
-            case 4:
-                Key(text, Qt::Key_Z, Qt::ControlModifier);
-                break;
-            default:
-                Key(text, moves[random.bounded(6)],
-                    random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
-            }
-            ASSERT_TRUE(LinesAreIndexed(text->lines())) << "after step " << i;
-        }
-        Child<QPushButton>(d, "Button2")->click();
     });
 }
 

@@ -16,6 +16,30 @@
 
 using namespace Kelvaro;
 
+namespace {
+
+// Whether the line starts of AText are those of its text.
+::testing::AssertionResult LinesAreIndexed(const TLongText& AText) {
+    const QStringList lines = AText.Text().split(u'\n');
+    if (AText.LineCount() != lines.size())
+        return ::testing::AssertionFailure()
+               << AText.LineCount() << " lines indexed, " << lines.size() << " in the text";
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (AText.LineStart(i) != start || AText.Line(i) != lines[i])
+            return ::testing::AssertionFailure()
+                   << "line " << i << " starts at " << AText.LineStart(i) << ", not " << start;
+        if (AText.LineOf(start) != i || AText.LineOf(start + lines[i].size()) != i)
+            return ::testing::AssertionFailure() << "the positions of line " << i;
+        if (AText.LongestLine() < lines[i].size())
+            return ::testing::AssertionFailure() << "line " << i << " is longer than the longest";
+        start += lines[i].size() + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 TEST(LongText, ReplacementsKeepTheLineIndex) {
     const QString pieces[] = {"ab", "\n", "ü", "", "\n\n", "xyz\nq"};
     QRandomGenerator random(7);
@@ -219,37 +243,49 @@ TEST_F(LongTextEditTest, AScreenReaderReadsLinesWordsAndCharacters) {
     EXPECT_TRUE(t->characterRect(0).isValid());
 }
 
-// Lines are laid out once and kept: after any edit, the caret still steps through the
-// caret's line one character at a time, to its end.
-TEST_F(LongTextEditTest, KeptLayoutsFollowEveryEdit) {
-    Edit->setPlainText("ab\ncd\nef");
-    QRandomGenerator random(11);
-    const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-    for (int i = 0; i < 300; ++i) {
-        switch (random.bounded(5)) {
-        case 0:
-            QTest::keyClicks(Edit, "xy");
-            break;
-        case 1:
-            Key(Qt::Key_Return);
-            break;
-        case 2:
-            Key(Qt::Key_Backspace);
-            break;
-        case 3:
-            Key(Qt::Key_Z, Qt::ControlModifier);
-            break;
-        default:
-            Key(moves[random.bounded(4)]);
+// The line starts and the lines laid out and kept follow every edit: after each, the
+// lines are where the text has them, and the caret steps through its line one character
+// at a time, to its end. Random keys on two texts.
+TEST_F(LongTextEditTest, LinesAndKeptLayoutsFollowEveryEdit) {
+    const std::pair<const char*, unsigned> starts[] = {{"ab\ncd\nef", 11},
+                                                       {"Brot\nMilch\nButter\n", 42}};
+    const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                             Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+    for (const auto& [text, seed] : starts) {
+        SCOPED_TRACE(text);
+        Edit->setPlainText(text);
+        QRandomGenerator random(seed);
+        for (int i = 0; i < 300; ++i) {
+            switch (random.bounded(6)) {
+            case 0:
+                QTest::keyClicks(Edit, "xy");
+                break;
+            case 1:
+                Key(Qt::Key_Return);
+                break;
+            case 2:
+                Key(Qt::Key_Backspace);
+                break;
+            case 3:
+                Key(Qt::Key_Delete);
+                break;
+            case 4:
+                Key(Qt::Key_Z, Qt::ControlModifier);
+                break;
+            default:
+                Key(moves[random.bounded(6)],
+                    random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+            }
+            const TLongText& lines = Edit->lines();
+            ASSERT_TRUE(LinesAreIndexed(lines)) << "after step " << i;
+            const qsizetype anchor = Edit->anchor(), caret = Edit->cursorPosition();
+            const qsizetype line = lines.LineOf(caret);
+            Edit->setCursorPosition(lines.LineStart(line));
+            for (qsizetype at = lines.LineStart(line); at < lines.LineEnd(line); ++at) {
+                Key(Qt::Key_Right);
+                ASSERT_EQ(Edit->cursorPosition(), at + 1) << "step " << i << ", line " << line;
+            }
+            Edit->setSelection(anchor, caret);
         }
-        const TLongText& lines = Edit->lines();
-        const qsizetype caret = Edit->cursorPosition();
-        const qsizetype line = lines.LineOf(caret);
-        Edit->setCursorPosition(lines.LineStart(line));
-        for (qsizetype at = lines.LineStart(line); at < lines.LineEnd(line); ++at) {
-            Key(Qt::Key_Right);
-            ASSERT_EQ(Edit->cursorPosition(), at + 1) << "step " << i << ", line " << line;
-        }
-        Edit->setCursorPosition(caret);
     }
 }

@@ -175,22 +175,3 @@ int ExpectAccessibleNames(QWidget& AWindow) {
     }
     return focusable;
 }
-
-::testing::AssertionResult LinesAreIndexed(const Kelvaro::TLongText& AText) {
-    const QStringList lines = AText.Text().split(u'\n');
-    if (AText.LineCount() != lines.size())
-        return ::testing::AssertionFailure()
-               << AText.LineCount() << " lines indexed, " << lines.size() << " in the text";
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (AText.LineStart(i) != start || AText.Line(i) != lines[i])
-            return ::testing::AssertionFailure()
-                   << "line " << i << " starts at " << AText.LineStart(i) << ", not " << start;
-        if (AText.LineOf(start) != i || AText.LineOf(start + lines[i].size()) != i)
-            return ::testing::AssertionFailure() << "the positions of line " << i;
-        if (AText.LongestLine() < lines[i].size())
-            return ::testing::AssertionFailure() << "line " << i << " is longer than the longest";
-        start += lines[i].size() + 1;
-    }
-    return ::testing::AssertionSuccess();
-}

@@ -8,7 +8,6 @@
 #include "ui/DesktopOpener.h"
 #include "ui/FolderBrowser.h"
 #include "ui/Haupt.h"
-#include "ui/LongText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QString>
@@ -20,8 +19,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 // Lets failure messages name the case they are about.
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -172,6 +169,3 @@ bool ChooseMenuItem(QWidget& AWindow, const char* AMenu, const char* AItem,
 template <class T> T* Child(QWidget& AWindow, const char* AName) {
     return AWindow.findChild<T*>(QLatin1String(AName));
 }
-
-// Whether the line starts of AText are those of its text.
-::testing::AssertionResult LinesAreIndexed(const Kelvaro::TLongText& AText);
