@@ -352,7 +352,8 @@ bool TDatendatei::New(const QString& NewText) {
     TDatensatz entry;
     if (!entry.SetData(NewText, LineCount()))
         return false;
-    if (IndexOf(NewText) >= 0)
+    // Compared as an entry, trimmed: "Apfel " is the entry Apfel.
+    if (IndexOf(entry.TextCaseSensitive) >= 0)
         return false;
     LineId line;
     auto store = FStore->withNewLine(NewText, &line);
@@ -383,9 +384,10 @@ bool TDatendatei::Change(const QString& FindText, const QString& NewText) {
     if (k < 0)
         return false;
     // An entry never becomes blank: such a line would no longer be an entry.
-    if (TrimText(NewText).isEmpty())
+    TDatensatz entry;
+    if (!entry.SetData(NewText, 0))
         return false;
-    const std::int32_t other = IndexOf(NewText);
+    const std::int32_t other = IndexOf(entry.TextCaseSensitive);
     if (other >= 0 && other != k)
         return false;
 

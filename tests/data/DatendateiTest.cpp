@@ -159,12 +159,14 @@ TEST(Datendatei, EditsFollowTheirRules) {
 
     EXPECT_FALSE(d.New("  "));
     EXPECT_FALSE(d.New("Apfel"));
+    EXPECT_FALSE(d.New("Apfel ")); // the entry is the trimmed text
     EXPECT_TRUE(d.New("  Dattel "));
     EXPECT_EQ(d.Line(5), "  Dattel "); // the line keeps the text as given
     EXPECT_EQ(d.GetList(false)[d.IndexOf("dattel")].TextCaseSensitive, "Dattel");
 
     EXPECT_FALSE(d.Change("apfel", "apfel"));
     EXPECT_FALSE(d.Change("apfel", "Birne")); // another entry has that text
+    EXPECT_FALSE(d.Change("apfel", "\tBirne "));
     EXPECT_FALSE(d.Change("feige", "Feige"));
     EXPECT_FALSE(d.Change("apfel", "   "));  // an entry never becomes blank
     EXPECT_TRUE(d.Change("apfel", "Apfel")); // only the case changes: allowed
