@@ -1,5 +1,6 @@
 #include "data/FastFind.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -82,6 +83,9 @@ inline bool innerBytesMatch(const char* at, const char* needle, std::size_t m) {
     return true;
 }
 
+// How far ahead of the scan findAllAvx2 asks for the text.
+constexpr std::size_t PrefetchAhead = 2048;
+
 __attribute__((target("avx2"))) std::size_t findAllAvx2(const char* hay, std::size_t n,
                                                         const char* needle, std::size_t m,
                                                         std::size_t from, std::uint32_t* out,
@@ -91,6 +95,10 @@ __attribute__((target("avx2"))) std::size_t findAllAvx2(const char* hay, std::si
     std::size_t found = 0;
     std::size_t i = from;
     for (; i + m - 1 + 64 <= n; i += 64) {
+        // The text a few dozen cache lines on is asked for now: the hardware's own fetching
+        // ahead stops at the end of each page and falls behind while the places found are
+        // worked on.
+        _mm_prefetch(hay + std::min(i + PrefetchAhead, n - 1), _MM_HINT_T0);
         std::uint64_t mask = candidates64(hay + i, m, first, last);
         while (mask) {
             const std::size_t at = i + static_cast<unsigned>(__builtin_ctzll(mask));
