@@ -341,6 +341,8 @@ public:
           FPieces(std::move(pieces)), FLookupBytes(lookupBytes), FFolded(folded), FStop(stop) {
         FAllLowercase =
             std::all_of(FWords.begin(), FWords.end(), [](const Word& w) { return w.lowercase; });
+        FOneList =
+            std::none_of(FWords.begin(), FWords.end(), [](const Word& w) { return w.lowercase; });
         // The longest word finds the fewest candidates; the others are checked per entry.
         FDriver =
             &*std::max_element(FWords.begin(), FWords.end(), [](const Word& a, const Word& b) {
@@ -349,6 +351,11 @@ public:
     }
 
     std::size_t pieceCount() const { return FPieces.size(); }
+
+    // Whether both rules give the same list: a word with a capital must be in the text as
+    // typed by either, so with no lower-case word only the list of the per-word rule is
+    // kept (ThreadHits::exact stays empty).
+    bool oneList() const { return FOneList; }
 
     // Takes pieces until none is left. False when stopped.
     bool work(ThreadHits& hits) {
@@ -408,7 +415,7 @@ private:
                         return;
                     hits.foundSmart(entry);
                     hits.any = true;
-                    if (allOthersAsTyped(b, slot, t, hits.typed))
+                    if (!FOneList && allOthersAsTyped(b, slot, t, hits.typed))
                         hits.foundExact(entry);
                 },
                 b.caseBits(), 0, &FDriver->typedBits);
@@ -449,7 +456,7 @@ private:
                             return;
                         hits.foundSmart(entry);
                         hits.any = true;
-                        if (allOthersIn(cs, {}, false))
+                        if (!FOneList && allOthersIn(cs, {}, false))
                             hits.foundExact(entry);
                     });
     }
@@ -521,7 +528,7 @@ private:
                 continue;
             hits.smart.set(h.entry);
             hits.any = true;
-            if (exact)
+            if (exact && !FOneList)
                 hits.exact.set(h.entry);
         }
         return true;
@@ -769,6 +776,7 @@ private:
     const std::size_t FLookupBytes;
     const bool FFolded;
     bool FAllLowercase = false;
+    bool FOneList = false;
     const std::atomic<bool>& FStop;
     std::atomic<std::size_t> FNext{0};
 };
@@ -778,17 +786,19 @@ private:
 // hits come from the ordinary heap, where the lists of earlier searches were given back,
 // instead of a whole huge page that the system zeroes for every search (and that a virtual
 // machine may first have to fetch back from its host: a few milliseconds).
-void takePositions(const EntryBits& smart, const EntryBits& exact, TIndexList& ignoreCase,
+// exact is null where both lists are the list of smart.
+void takePositions(const EntryBits& smart, const EntryBits* exact, TIndexList& ignoreCase,
                    TIndexList& caseSensitive) {
-    const std::size_t smartCount = smart.count(), exactCount = exact.count();
+    const std::size_t smartCount = smart.count(), exactCount = exact ? exact->count() : 0;
     BigArray<std::int32_t> block(smartCount + exactCount, BigBuffer::Pages::Fitting);
     if (!block.valid())
         throw std::bad_alloc();
     smart.writePositions(block.data());
-    exact.writePositions(block.data() + smartCount);
+    if (exact)
+        exact->writePositions(block.data() + smartCount);
     auto shared = std::make_shared<const BigArray<std::int32_t>>(std::move(block));
     ignoreCase = TIndexList::Of(shared, 0, smartCount);
-    caseSensitive = TIndexList::Of(std::move(shared), smartCount, exactCount);
+    caseSensitive = exact ? TIndexList::Of(std::move(shared), smartCount, exactCount) : ignoreCase;
 }
 
 // The words of a bit set over the entries of AList.
@@ -908,11 +918,13 @@ void RunSearch(const TDatensatzDynArray& AList, const TSuchString& ASuchString,
     }
     if (!all || !any || stop.load(std::memory_order_relaxed))
         return;
+    const bool oneList = job.oneList();
     for (int t = 1; t < running; ++t) {
         hits[0].smart.add(hits[static_cast<std::size_t>(t)].smart);
-        hits[0].exact.add(hits[static_cast<std::size_t>(t)].exact);
+        if (!oneList)
+            hits[0].exact.add(hits[static_cast<std::size_t>(t)].exact);
     }
-    takePositions(hits[0].smart, hits[0].exact, ignoreCase, caseSensitive);
+    takePositions(hits[0].smart, oneList ? nullptr : &hits[0].exact, ignoreCase, caseSensitive);
 }
 
 TSuchThread::TSuchThread(const QString& ASuchString, TDatensatzDynArray ADsList,
