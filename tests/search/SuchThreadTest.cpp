@@ -121,6 +121,7 @@ TEST(SuchThread, MatchingRuleCases) {
         {QString::fromUtf8("müller 12"), {}, {mueller}},
         {QString::fromUtf8("  müller    12  "), {}, {mueller}},
         {"Bahn bahn", {"Autobahn Bahnhof"}, {"Bahnhof", "Autobahn Bahnhof"}},
+        {"Autobahn Bahn", {"Autobahn Bahnhof"}, {"Autobahn Bahnhof"}},
         {"hof\tauto", {}, {}},
         {"xylophon", {}, {}},
     };
