@@ -383,11 +383,12 @@ bool TDatendatei::Change(const QString& FindText, const QString& NewText) {
     const std::int32_t k = IndexOf(FindText);
     if (k < 0)
         return false;
-    // An entry never becomes blank: such a line would no longer be an entry.
-    TDatensatz entry;
-    if (!entry.SetData(NewText, 0))
+    // An entry never becomes blank: such a line would no longer be an entry. Compared as
+    // the entry it becomes, trimmed.
+    const QString trimmed = TrimText(NewText);
+    if (trimmed.isEmpty())
         return false;
-    const std::int32_t other = IndexOf(entry.TextCaseSensitive);
+    const std::int32_t other = IndexOf(trimmed);
     if (other >= 0 && other != k)
         return false;
 
