@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace Kelvaro {
 namespace {
@@ -321,15 +322,19 @@ const QTextLayout& TLongTextEdit::LayoutOf(qsizetype ALine) const {
 }
 
 void TLongTextEdit::LinesReplaced(qsizetype AFirst, qsizetype ALast, qsizetype ALines) {
+    FLayouts.erase(FLayouts.lower_bound(AFirst), FLayouts.upper_bound(ALast));
     const qsizetype shift = ALines - (ALast - AFirst + 1);
-    std::map<qsizetype, std::unique_ptr<QTextLayout>> kept;
-    for (auto& [line, layout] : FLayouts) {
-        if (line < AFirst)
-            kept.emplace(line, std::move(layout));
-        else if (line > ALast)
-            kept.emplace(line + shift, std::move(layout));
+    if (shift == 0)
+        return; // a key within a line: the layouts before and after it stay where they are
+    // The lines after the replaced ones move: their layouts are taken out and put back
+    // under their new numbers, without laying anything out again.
+    std::vector<decltype(FLayouts)::node_type> after;
+    for (auto it = FLayouts.upper_bound(ALast); it != FLayouts.end();)
+        after.push_back(FLayouts.extract(it++));
+    for (auto& node : after) {
+        node.key() += shift;
+        FLayouts.insert(std::move(node));
     }
-    FLayouts = std::move(kept);
 }
 
 int TLongTextEdit::LineHeight() const {
