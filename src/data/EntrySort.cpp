@@ -83,7 +83,9 @@ public:
     explicit LoadedTexts(const std::vector<std::shared_ptr<TextBlock>>& blocks) {
         for (std::size_t i = 0; i < blocks.size() && i < 2; ++i) {
             const TextBlock& b = *blocks[i];
-            FData[i] = b.typedStored() ? b.csData().data() : b.icData().data();
+            const std::string_view data = b.typedStored() ? b.csData() : b.icData();
+            FData[i] = data.data();
+            FBytes += data.size();
             FBits[i] = b.typedStored() ? nullptr : b.caseBits();
             FStarts[i] = b.csStarts();
             FFirst[i] = b.firstSlot();
@@ -96,19 +98,31 @@ public:
         const std::uint32_t* s = startOf(line);
         return s[1] - s[0] - 1;
     }
+    // All bytes of the texts, line breaks counted.
+    std::size_t bytes() const { return FBytes; }
 
     // Eight bytes of the line's text from offset on (a multiple of eight), as a number
-    // that orders like them.
-    std::uint64_t key(LineId line, std::size_t offset) const {
+    // that orders like them; count such numbers of the following bytes go to keys.
+    template <std::size_t Count>
+    void keys(LineId line, std::size_t offset, std::uint64_t (&out)[Count]) const {
         const std::size_t half = halfOf(line);
         const std::uint32_t* s = startOf(line);
         const std::string_view text(FData[half] + s[0], s[1] - s[0] - 1);
-        if (offset >= text.size())
-            return 0;
-        std::uint64_t w = eightBytes(text, offset);
-        if (FBits[half])
-            w ^= bitFiveMask(FBits[half], s[0] + offset) & byteMask(text.size() - offset);
-        return orderedKey(w);
+        for (std::size_t k = 0; k < Count; ++k, offset += 8) {
+            if (offset >= text.size()) {
+                out[k] = 0;
+                continue;
+            }
+            std::uint64_t w = eightBytes(text, offset);
+            if (FBits[half])
+                w ^= bitFiveMask(FBits[half], s[0] + offset) & byteMask(text.size() - offset);
+            out[k] = orderedKey(w);
+        }
+    }
+    std::uint64_t key(LineId line, std::size_t offset) const {
+        std::uint64_t k[1];
+        keys(line, offset, k);
+        return k[0];
     }
 
     // A line's text is far from the last one's once sorted: its start and then its bytes
@@ -135,10 +149,11 @@ private:
     const std::uint32_t* FStarts[2] = {};
     LineId FFirst[2] = {};
     LineId FSecondFrom = ~LineId{0};
+    std::size_t FBytes = 0;
 };
 
-// Twelve bytes, not sixteen: a million of them are the biggest block a load needs
-// beside the texts. The key is kept as two halves so that nothing is misaligned.
+// Twelve bytes, not sixteen: there is one for each entry. The key is kept as two halves
+// so that nothing is misaligned.
 struct Keyed {
     std::uint32_t keyHigh, keyLow;
     LineId line;
@@ -150,46 +165,160 @@ struct Keyed {
     }
 };
 
-// Sorts entries by their texts eight bytes at a time: a sort on numbers, then each run
-// of equal numbers again on the next eight bytes. Many entries of a list share their
-// first bytes ("Müller, "), and comparing numbers is far cheaper than comparing texts.
-// The entries come with the keys of their first eight bytes; longest is the longest of
-// their texts.
-void sortByText(std::span<Keyed> keyed, const LoadedTexts& texts, std::size_t longest) {
-    struct Run {
-        std::size_t begin, end, offset;
-    };
-    std::vector<Run> runs{{0, keyed.size(), 0}};
-    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); };
+// The keys of the 32 bytes of text after the first eight, made for each line while the
+// texts are read in their order. Most entries of a list share their first eight bytes
+// with others ("Müller, ") and differ in the next 32 ("Hans, Bahnhofstraße 12"): once
+// sorted, the entries' texts lie far apart, and a fetch of a text from memory costs far
+// more than a sort of many keys. The tails spare nearly all of those fetches.
+constexpr std::size_t TailWords = 4;
+constexpr std::size_t TailFrom = 8, TailEnd = TailFrom + 8 * TailWords; // bytes of text
+using TailKeys = std::array<std::uint64_t, TailWords>;
+
+// Where the keys of the entries' texts come from: the tails for their bytes, if there
+// are tails, else the texts themselves.
+class SortKeys {
+public:
+    SortKeys(const LoadedTexts& texts, const TailKeys* tails) : FTexts(texts), FTails(tails) {}
+
+    const LoadedTexts& texts() const { return FTexts; }
+    // The tails, or nullptr.
+    const TailKeys* tails() const { return FTails; }
+    bool inTails(std::size_t offset) const {
+        return FTails && offset >= TailFrom && offset < TailEnd;
+    }
+    // The key of the eight bytes from offset on (a multiple of eight).
+    std::uint64_t key(LineId line, std::size_t offset) const {
+        return inTails(offset) ? FTails[line][(offset - TailFrom) / 8] : FTexts.key(line, offset);
+    }
+
+private:
+    const LoadedTexts& FTexts;
+    const TailKeys* FTails;
+};
+
+// Entries whose texts are equal up to offset and are still to be sorted from there on.
+struct Run {
+    std::size_t begin, end, offset;
+};
+
+// Pushes the runs of equal keys among the sorted [begin, end) that have text left beyond
+// offset + step: equal(i, j) tells whether two of them are equal up to there. Texts are
+// distinct, so only texts that end there are equal up to their end, and at most one of
+// them can end (the shorter one sorts first via padding 0). Never beyond the longest
+// text: equal texts would go round for ever.
+template <typename Equal>
+void pushEqualRuns(std::size_t begin, std::size_t end, std::size_t offset, std::size_t step,
+                   std::size_t longest, Equal&& equal, std::vector<Run>& runs) {
+    if (offset + step >= longest)
+        return;
+    for (std::size_t i = begin; i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && equal(i, j))
+            ++j;
+        if (j - i > 1)
+            runs.push_back({i, j, offset + step});
+        i = j;
+    }
+}
+
+// What the keys of an entry a little ahead need is fetched from memory meanwhile: its
+// tail, or its text's start and then its bytes, in two steps.
+constexpr std::size_t FetchAhead = 16;
+void fetchAhead(std::span<const Keyed> run, std::size_t i, const SortKeys& keys,
+                std::size_t offset) {
+    if (keys.inTails(offset)) {
+        if (i + FetchAhead < run.size())
+            __builtin_prefetch(&keys.tails()[run[i + FetchAhead].line]);
+        return;
+    }
+    if (i + 2 * FetchAhead < run.size())
+        keys.texts().prefetchStart(run[i + 2 * FetchAhead].line);
+    if (i + FetchAhead < run.size())
+        keys.texts().prefetchText(run[i + FetchAhead].line, offset);
+}
+
+// Sorts a run on the eight bytes of text from its offset on, their keys in place of the
+// last ones; pushes the runs still equal after them. At offset 0 the keys are there, and
+// longest is the longest of the texts.
+void sortRunByKey(std::span<Keyed> keyed, const Run& r, const SortKeys& keys, std::size_t longest,
+                  std::vector<Run>& runs) {
+    const std::span<Keyed> run = keyed.subspan(r.begin, r.end - r.begin);
+    if (r.offset > 0) {
+        // Tails give no lengths: their runs end where the keys differ.
+        const bool tail = keys.inTails(r.offset);
+        longest = tail ? ~std::size_t{0} : 0;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            fetchAhead(run, i, keys, r.offset);
+            if (!tail)
+                longest = std::max(longest, keys.texts().size(run[i].line));
+            run[i].setKey(keys.key(run[i].line, r.offset));
+        }
+    }
+    std::sort(run.begin(), run.end(),
+              [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); });
+    pushEqualRuns(
+        r.begin, r.end, r.offset, 8, longest,
+        [&](std::size_t i, std::size_t j) { return keyed[i].key() == keyed[j].key(); }, runs);
+}
+
+// An entry with its whole tail as its key.
+struct TailKeyed {
+    TailKeys keys;
+    LineId line;
+
+    bool operator<(const TailKeyed& o) const {
+        for (std::size_t k = 0; k + 1 < TailWords; ++k)
+            if (keys[k] != o.keys[k])
+                return keys[k] < o.keys[k];
+        return keys[TailWords - 1] < o.keys[TailWords - 1];
+    }
+    bool sameKeys(const TailKeyed& o) const {
+        std::uint64_t differ = 0;
+        for (std::size_t k = 0; k < TailWords; ++k)
+            differ |= keys[k] ^ o.keys[k];
+        return differ == 0;
+    }
+};
+
+// Runs of up to this many entries are sorted on their whole tails at once, in a room of
+// their own (reused); longer ones eight bytes at a time in place.
+constexpr std::size_t WholeTailsMost = 1 << 16;
+
+// Sorts a run from the start of the tails on, on all of their bytes; pushes the runs still
+// equal after them.
+void sortRunByTails(std::span<Keyed> keyed, const Run& r, const TailKeys* tails,
+                    std::vector<TailKeyed>& room, std::vector<Run>& runs) {
+    const std::span<Keyed> run = keyed.subspan(r.begin, r.end - r.begin);
+    room.resize(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (i + FetchAhead < run.size())
+            __builtin_prefetch(&tails[run[i + FetchAhead].line]);
+        room[i] = {tails[run[i].line], run[i].line};
+    }
+    std::sort(room.begin(), room.end());
+    for (std::size_t i = 0; i < run.size(); ++i)
+        run[i].line = room[i].line;
+    pushEqualRuns(
+        r.begin, r.end, TailFrom, TailEnd - TailFrom, ~std::size_t{0},
+        [&](std::size_t i, std::size_t j) { return room[i - r.begin].sameKeys(room[j - r.begin]); },
+        runs);
+}
+
+// Sorts entries by their texts: a sort on numbers made of their first eight bytes, then
+// each run of equal numbers again on the next bytes, as numbers too. Comparing numbers
+// is far cheaper than comparing texts. The entries come with the keys of their first
+// eight bytes; longest is the longest of their texts.
+void sortByText(std::span<Keyed> keyed, const SortKeys& keys, std::size_t longest) {
+    std::vector<Run> runs;
+    std::vector<TailKeyed> room;
+    sortRunByKey(keyed, {0, keyed.size(), 0}, keys, longest, runs);
     while (!runs.empty()) {
         const Run r = runs.back();
         runs.pop_back();
-        if (r.offset > 0) {
-            longest = 0;
-            constexpr std::size_t Ahead = 16;
-            for (std::size_t i = r.begin; i < r.end; ++i) {
-                if (i + 2 * Ahead < r.end)
-                    texts.prefetchStart(keyed[i + 2 * Ahead].line);
-                if (i + Ahead < r.end)
-                    texts.prefetchText(keyed[i + Ahead].line, r.offset);
-                longest = std::max(longest, texts.size(keyed[i].line));
-                keyed[i].setKey(texts.key(keyed[i].line, r.offset));
-            }
-        }
-        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(r.begin),
-                  keyed.begin() + static_cast<std::ptrdiff_t>(r.end), byKey);
-        for (std::size_t i = r.begin; i < r.end;) {
-            std::size_t j = i + 1;
-            while (j < r.end && keyed[j].key() == keyed[i].key())
-                ++j;
-            // Equal keys with text left beyond them need the next eight bytes. Texts
-            // are distinct, so only texts that end here are equal up to their end, and
-            // at most one of them can end (the shorter one sorts first via padding 0).
-            // Never beyond the longest text: equal texts would go round for ever.
-            if (j - i > 1 && r.offset + 8 < longest)
-                runs.push_back({i, j, r.offset + 8});
-            i = j;
-        }
+        if (keys.tails() && r.offset == TailFrom && r.end - r.begin <= WholeTailsMost)
+            sortRunByTails(keyed, r, keys.tails(), room, runs);
+        else
+            sortRunByKey(keyed, r, keys, 0, runs);
     }
 }
 
@@ -198,34 +327,44 @@ void sortByText(std::span<Keyed> keyed, const LoadedTexts& texts, std::size_t lo
 // All entries with equal first bytes land in one part, so the parts follow each other.
 std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const LoadedTexts& texts) {
     const std::size_t n = entries.size();
-    // The biggest block a load needs beside the texts: whole huge pages, touched faster.
     BigArray<Keyed> keyedBlock(n, BigBuffer::Pages::Huge);
     if (!keyedBlock.valid())
         throw std::bad_alloc();
     const std::span<Keyed> keyed(keyedBlock.data(), n);
-    // The keys of [from, to); returns the longest text there.
+    // Tails where their memory is small beside the texts': not for lists of short texts,
+    // and the sort does without them where the memory is not to be had.
+    const std::size_t lines = n ? *std::max_element(entries.begin(), entries.end()) + 1 : 0;
+    BigArray<TailKeys> tailBlock;
+    if (lines * sizeof(TailKeys) * 2 <= texts.bytes())
+        tailBlock = BigArray<TailKeys>(lines, BigBuffer::Pages::Huge);
+    TailKeys* const tails = tailBlock.valid() ? tailBlock.data() : nullptr;
+    // The keys of [from, to), read in the texts' order; returns the longest text there.
     const auto keyRange = [&](std::size_t from, std::size_t to) {
         std::size_t most = 0;
         for (std::size_t i = from; i < to; ++i) {
-            most = std::max(most, texts.size(entries[i]));
-            keyed[i].line = entries[i];
-            keyed[i].setKey(texts.key(entries[i], 0));
+            const LineId line = entries[i];
+            most = std::max(most, texts.size(line));
+            keyed[i].line = line;
+            if (tails) {
+                std::uint64_t k[1 + TailWords];
+                texts.keys(line, 0, k);
+                keyed[i].setKey(k[0]);
+                std::copy(k + 1, k + 1 + TailWords, tails[line].begin());
+            } else {
+                keyed[i].setKey(texts.key(line, 0));
+            }
         }
         return most;
     };
+    const SortKeys keys(texts, tails);
     constexpr std::size_t TwoThreadsFrom = 1 << 16;
-    std::size_t longest = 0;
     if (n < TwoThreadsFrom) {
-        longest = keyRange(0, n);
+        sortByText(keyed, keys, keyRange(0, n));
     } else {
-        // Each half of the block's fresh pages is touched by its own core.
+        // Each half of the blocks' fresh pages is touched by its own core.
         std::size_t front = 0, back = 0;
         OnTwoThreads([&] { front = keyRange(0, n / 2); }, [&] { back = keyRange(n / 2, n); });
-        longest = std::max(front, back);
-    }
-    if (n < TwoThreadsFrom) {
-        sortByText(keyed, texts, longest);
-    } else {
+        const std::size_t longest = std::max(front, back);
         std::vector<std::uint64_t> sample;
         for (std::size_t i = 0; i < n; i += n / 1023)
             sample.push_back(keyed[i].key());
@@ -239,9 +378,10 @@ std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const Load
             split = std::partition(keyed.begin(), keyed.end(),
                                    [middle](const Keyed& k) { return k.key() < middle; });
         const auto at = static_cast<std::size_t>(split - keyed.begin());
-        OnTwoThreads([&] { sortByText(keyed.first(at), texts, longest); },
-                     [&] { sortByText(keyed.subspan(at), texts, longest); });
+        OnTwoThreads([&] { sortByText(keyed.first(at), keys, longest); },
+                     [&] { sortByText(keyed.subspan(at), keys, longest); });
     }
+    tailBlock = BigArray<TailKeys>();
     // The lines to the front of the block and the rest of it given back before they are
     // copied out: the sorted lines never take memory beside all the keys.
     char* const front = reinterpret_cast<char*>(keyedBlock.data());

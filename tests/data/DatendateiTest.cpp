@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <thread>
 
 using namespace Kelvaro;
@@ -765,6 +766,64 @@ TEST(Datendatei, TextsAsTypedComeBackFromTheirCaseBits) {
             std::sort(expected.begin(), expected.end(), [&](LineId a, LineId b) {
                 return written[a] < written[b]; // UTF-16 code unit order
             });
+            ASSERT_EQ(p->Sorted, expected);
+        }
+    }
+}
+
+TEST(Datendatei, EntriesWithLongSharedBeginningsSortAsTheirTexts) {
+    // Entries of a list often share their first tens of bytes (name, first name,
+    // street); in the big list 70,000 of them share their first twelve. They must sort
+    // as their texts do, where they differ early and late, on one thread and in two
+    // halves, with their texts as case bits and stored (Ω).
+    const QString names[] = {"Müller", "Meyer", "Maier", "MÜLLER", "Schmidt", "Schmitt"};
+    const QString firsts[] = {"Hans", "Anna", "Jürgen", "ÄNNE", "hans", "Änne"};
+    const QString streets[] = {"Bahnhofstraße", "Bahnhofstr.", "Hauptstraße", "hauptstraße"};
+    const auto entry = [&](QRandomGenerator& rng, int i) {
+        return names[rng.bounded(6)] + ", " + firsts[rng.bounded(6)] + ", " +
+               streets[rng.bounded(4)] + " " + QString::number(rng.bounded(1, 30)) +
+               ", 24178 Kiel, Tel. 0431/" + QString::number(rng.bounded(100)) + ", Nr. " +
+               QString::number(i);
+    };
+    struct Case {
+        const char* name;
+        int customers; // lines that start with "Kundennummer"
+        int others;
+        bool utf8;
+        const char* stored; // a line whose text is stored, or nullptr
+    };
+    const Case cases[] = {{"small", 0, 3000, true, nullptr},
+                          {"small, Windows-1252", 0, 3000, false, nullptr},
+                          {"small, texts stored", 0, 3000, true, "Ωmega"},
+                          {"big", 70000, 10000, true, nullptr},
+                          {"big, Windows-1252", 70000, 10000, false, nullptr}};
+    ParseOptions oneThread;
+    oneThread.TwoHalvesFrom = std::numeric_limits<std::size_t>::max();
+    ParseOptions halves;
+    halves.TwoHalvesFrom = 0;
+    halves.Cores = 2;
+    QRandomGenerator rng(28);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> written;
+        for (int i = 0; i < c.customers + c.others; ++i)
+            written.push_back(i < c.customers ? "Kundennummer " + QString::number(rng.bounded(99)) +
+                                                    ", " + entry(rng, i)
+                                              : entry(rng, i));
+        if (c.stored)
+            written[written.size() / 3] += QString::fromUtf8(c.stored);
+        std::shuffle(written.begin(), written.end(), std::mt19937(7));
+        std::string text = "Titel";
+        for (const QString& line : written)
+            text += "\r\n" + (c.utf8 ? line.toUtf8() : line.toLatin1()).toStdString();
+        std::vector<LineId> expected(written.size());
+        for (LineId line = 0; line < expected.size(); ++line)
+            expected[line] = line;
+        std::sort(expected.begin(), expected.end(),
+                  [&](LineId a, LineId b) { return written[a] < written[b]; });
+        for (const ParseOptions& options : {oneThread, halves}) {
+            const std::optional<ParsedDataFile> p = ParseDataFileText(text, c.utf8, options);
+            ASSERT_TRUE(p);
             ASSERT_EQ(p->Sorted, expected);
         }
     }
