@@ -38,14 +38,85 @@ inline void setCaseBits(std::uint64_t* bits, std::size_t pos, std::uint64_t m) {
         bits[pos / 64 + 1] |= m >> (64 - pos % 64);
 }
 
+// Upper-case ASCII letters A..Z of a word of eight bytes, none of them above 0x7F: bit 7
+// set in each byte that is one.
+inline std::uint64_t upperAscii(std::uint64_t word) {
+    const std::uint64_t geA = word + 0x3F3F3F3F3F3F3F3Full; // >= 'A' sets bit 7
+    const std::uint64_t gtZ = word + 0x2525252525252525ull; // > 'Z' sets bit 7
+    return geA & ~gtZ & 0x8080808080808080ull;
+}
+
+// Bit 7 of each byte of such a word to one bit each, byte k to bit k.
+inline std::uint64_t byteBits(std::uint64_t upper) {
+    return ((upper >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// What a character becomes: its UTF-8 bytes as typed and in lower case, and whether the
+// case bits can tell the one from the other (see TypedFromLower).
+struct CharCase {
+    char typed[4] = {};
+    char lower[4] = {};
+    std::uint8_t typedBytes = 0, lowerBytes = 0;
+    std::uint8_t caseBits = 0; // bit k: byte k of the lower case differs from the typed one
+    bool asBits = false;       // as long as typed, and each byte differs in bit 5 only
+
+    explicit CharCase(char32_t ch = 0) {
+        typedBytes = static_cast<std::uint8_t>(EncodeUtf8(ch, typed));
+        lowerBytes = static_cast<std::uint8_t>(WriteLowerCaseUtf8(ch, lower));
+        asBits = lowerBytes == typedBytes;
+        for (std::size_t k = 0; asBits && k < lowerBytes; ++k) {
+            const auto t = static_cast<unsigned char>(typed[k]);
+            const auto l = static_cast<unsigned char>(lower[k]);
+            if (t == l)
+                continue;
+            asBits = DiffersInBitFive(t, l);
+            caseBits = static_cast<std::uint8_t>(caseBits | 1u << k);
+        }
+    }
+};
+
+// The characters of a list beyond ASCII are nearly all of these: the bytes from 0x80 on
+// in Windows-1252, and U+0080 to U+00FF in UTF-8 (umlauts, ß, accents).
+struct CharCases {
+    std::array<CharCase, 128> cp1252, latin1;
+    CharCases() {
+        for (std::size_t i = 0; i < 128; ++i) {
+            cp1252[i] = CharCase(Cp1252ToUnicode(static_cast<unsigned char>(0x80 + i)));
+            latin1[i] = CharCase(static_cast<char32_t>(0x80 + i));
+        }
+    }
+};
+
+const CharCases& charCases() {
+    static const CharCases cases;
+    return cases;
+}
+
 // Writes the text of one line (UTF-8 or Windows-1252 input) in lower case, and as UTF-8
 // as typed (Typed) or as case bits: bit i % 64 of bits[i / 64] set for each byte i of the
 // lower-case texts (from icBase on) that the lower case changed, in words that are zero.
 // Without Typed: false, the line only partly written, where a character's text as typed
-// cannot be told by the bits (see TypedFromLower).
+// cannot be told by the bits (see TypedFromLower). The lower-case text may be followed by
+// up to seven bytes more, which the next text overwrites.
 template <bool Utf8, bool Typed>
-bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, char*& ic,
-                 const char* icBase = nullptr, std::uint64_t* bits = nullptr) {
+bool convertLine(const unsigned char* p, const unsigned char* end, const CharCases& cases,
+                 char*& cs, char*& ic, const char* icBase = nullptr,
+                 std::uint64_t* bits = nullptr) {
+    const unsigned char* const begin = p;
+    // The ASCII of the eight-byte word (bytes that are not of the line zero) at ic, its
+    // n bytes of the line written as typed and marked in the case bits.
+    const auto eightAscii = [&](std::uint64_t word, std::size_t n) {
+        const std::uint64_t upper = upperAscii(word);
+        if constexpr (Typed) {
+            std::memcpy(cs, p, n);
+            cs += n;
+        } else if (upper) {
+            setCaseBits(bits, static_cast<std::size_t>(ic - icBase), byteBits(upper));
+        }
+        const std::uint64_t lowered = word | (upper >> 2);
+        std::memcpy(ic, &lowered, 8);
+        p += n, ic += n;
+    };
     while (p < end) {
         // Runs of ASCII eight bytes at a time.
         while (end - p >= 8) {
@@ -53,25 +124,22 @@ bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             std::memcpy(&word, p, 8);
             if (word & 0x8080808080808080ull)
                 break;
-            // Upper-case letters A..Z get bit 5 set; everything else stays.
-            const std::uint64_t heptets = word & 0x7F7F7F7F7F7F7F7Full;
-            const std::uint64_t geA = heptets + 0x3F3F3F3F3F3F3F3Full; // >= 'A' sets bit 7
-            const std::uint64_t gtZ = heptets + 0x2525252525252525ull; // > 'Z' sets bit 7
-            const std::uint64_t upper = geA & ~gtZ & 0x8080808080808080ull;
-            const std::uint64_t lowered = word | (upper >> 2);
-            if constexpr (Typed) {
-                std::memcpy(cs, p, 8);
-                cs += 8;
-            } else if (upper) {
-                // Bit 7 of each byte to one bit each, byte k to bit k.
-                setCaseBits(bits, static_cast<std::size_t>(ic - icBase),
-                            ((upper >> 7) * 0x0102040810204080ull) >> 56);
-            }
-            std::memcpy(ic, &lowered, 8);
-            p += 8, ic += 8;
+            eightAscii(word, 8);
         }
         if (p >= end)
             break;
+        // Fewer than eight bytes left: the eight that end the line, those before p shifted
+        // out, when they are ASCII.
+        if (end - p < 8 && end - begin >= 8 && *p < 0x80) {
+            const auto rest = static_cast<std::size_t>(end - p);
+            std::uint64_t word;
+            std::memcpy(&word, end - 8, 8);
+            word >>= 8 * (8 - rest);
+            if ((word & 0x8080808080808080ull) == 0) {
+                eightAscii(word, rest);
+                break;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             if constexpr (Typed)
@@ -82,21 +150,35 @@ bool convertLine(const unsigned char* p, const unsigned char* end, char*& cs, ch
             ++p;
             continue;
         }
-        char32_t ch;
-        char own[4]; // a Windows-1252 character in UTF-8
-        const char* typed;
-        std::size_t typedBytes;
+        const CharCase* known = nullptr;
         if constexpr (Utf8) {
-            const unsigned char* start = p;
-            ch = DecodeUtf8(p);
-            typed = reinterpret_cast<const char*>(start);
-            typedBytes = static_cast<std::size_t>(p - start);
+            if ((c & 0xFE) == 0xC2 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                known = &cases.latin1[static_cast<std::size_t>((c & 1) << 6 | (p[1] & 0x3F))];
+                p += 2;
+            }
         } else {
-            ch = Cp1252ToUnicode(c);
-            typedBytes = EncodeUtf8(ch, own);
-            typed = own;
+            known = &cases.cp1252[c - 0x80u];
             ++p;
         }
+        if (known) {
+            if constexpr (Typed) {
+                std::memcpy(cs, known->typed, known->typedBytes);
+                cs += known->typedBytes;
+            } else {
+                if (!known->asBits)
+                    return false;
+                if (known->caseBits)
+                    setCaseBits(bits, static_cast<std::size_t>(ic - icBase), known->caseBits);
+            }
+            std::memcpy(ic, known->lower, known->lowerBytes);
+            ic += known->lowerBytes;
+            continue;
+        }
+        // Any other character of UTF-8.
+        const unsigned char* start = p;
+        const char32_t ch = DecodeUtf8(p);
+        const auto* typed = reinterpret_cast<const char*>(start);
+        const auto typedBytes = static_cast<std::size_t>(p - start);
         if constexpr (Typed) {
             std::memcpy(cs, typed, typedBytes);
             cs += typedBytes;
@@ -253,13 +335,13 @@ public:
         if (FAsBits) {
             // Zero words for the bits of the line, were each of its bytes three in UTF-8.
             zeroBitsTo((icAt + (Utf8 ? 1 : 3) * len) / 64 + 2);
-            if (!convertLine<Utf8, false>(from, from + len, FCs, FIc, FIc0, FBits.data())) {
+            if (!convertLine<Utf8, false>(from, from + len, FCases, FCs, FIc, FIc0, FBits.data())) {
                 FIc = FIc0 + icAt; // the line again, with its text as typed
                 keepTyped(icAt);
             }
         }
         if (!FAsBits)
-            convertLine<Utf8, true>(from, from + len, FCs, FIc);
+            convertLine<Utf8, true>(from, from + len, FCases, FCs, FIc);
         const std::string_view lower(FIc0 + icAt, static_cast<std::size_t>(FIc - FIc0) - icAt);
         noteIcStart(icAt, csAt);
         if (!FAsBits)
@@ -435,6 +517,7 @@ private:
         return true;
     }
 
+    const CharCases& FCases = charCases();
     std::shared_ptr<TextBlock> FBlock;
     char *FCs0 = nullptr, *FCs = nullptr, *FIc0 = nullptr, *FIc = nullptr;
     std::uint32_t *FCsStart = nullptr, *FIcStart = nullptr;
