@@ -236,8 +236,13 @@ std::uint64_t hashBytes(std::string_view s) {
         a = step(a, w, K1, 31);
         i += 8;
     }
+    // The last bytes: the eight that end the text (some hashed already), or fewer.
     std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    if (s.size() >= 8)
+        std::memcpy(&tail, s.data() + s.size() - 8, 8);
+    else
+        for (; i < s.size(); ++i)
+            tail = tail << 8 | static_cast<unsigned char>(s[i]);
     b = step(b, tail, K2, 33);
     return mix(a ^ std::rotl(b, 17));
 }
@@ -483,7 +488,11 @@ private:
             return false;
         const std::uint64_t hash = hashBytes(lower);
         __builtin_prefetch(&FTable[hash & FMask]);
-        FQueue[FQueued++ % QueueLength] = {lower, hash, line};
+        // Field by field: a whole Queued built apart and copied in stalls on the copy.
+        Queued& q = FQueue[FQueued++ % QueueLength];
+        q.lower = lower;
+        q.hash = hash;
+        q.line = line;
         return true;
     }
 
