@@ -4,6 +4,7 @@
 #include "platform/TwoThreads.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <span>
@@ -331,11 +332,13 @@ std::vector<LineId> sortedEntries(const std::vector<LineId>& entries, const Load
     if (!keyedBlock.valid())
         throw std::bad_alloc();
     const std::span<Keyed> keyed(keyedBlock.data(), n);
-    // Tails where their memory is small beside the texts': not for lists of short texts,
-    // and the sort does without them where the memory is not to be had.
+    // Tails where their memory is small beside the texts': for texts of 72 bytes and more
+    // on average. Then even while it sorts, a load holds less than twice the file's size
+    // in memory (texts and their case bits, starts, keys, tails). The sort does without
+    // them for shorter texts and where the memory is not to be had.
     const std::size_t lines = n ? *std::max_element(entries.begin(), entries.end()) + 1 : 0;
     BigArray<TailKeys> tailBlock;
-    if (lines * sizeof(TailKeys) * 2 <= texts.bytes())
+    if (lines * sizeof(TailKeys) * 9 <= texts.bytes() * 4)
         tailBlock = BigArray<TailKeys>(lines, BigBuffer::Pages::Huge);
     TailKeys* const tails = tailBlock.valid() ? tailBlock.data() : nullptr;
     // The keys of [from, to), read in the texts' order; returns the longest text there.

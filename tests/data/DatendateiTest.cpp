@@ -782,8 +782,8 @@ TEST(Datendatei, EntriesWithLongSharedBeginningsSortAsTheirTexts) {
     const auto entry = [&](QRandomGenerator& rng, int i) {
         return names[rng.bounded(6)] + ", " + firsts[rng.bounded(6)] + ", " +
                streets[rng.bounded(4)] + " " + QString::number(rng.bounded(1, 30)) +
-               ", 24178 Kiel, Tel. 0431/" + QString::number(rng.bounded(100)) + ", Nr. " +
-               QString::number(i);
+               ", 24178 Kiel, Tel. 0431/" + QString::number(rng.bounded(100)) + ", mobil 0171/" +
+               QString::number(rng.bounded(1000000, 9999999)) + ", Nr. " + QString::number(i);
     };
     struct Case {
         const char* name;
