@@ -7,6 +7,9 @@
 #include "platform/TwoThreads.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <atomic>
 #include <bit>
@@ -30,11 +33,11 @@ struct AsciiLower {
 constexpr AsciiLower asciiLower;
 
 // Where the texts as typed are kept as case bits: sets the bits of the n bytes at
-// ic[0..n) that the lower case changed, each marked in m (bit k for byte k; n <= 8).
+// ic[0..n) that the lower case changed, each marked in m (bit k for byte k; n <= 16).
 // The bits' words are zero there; pos is the place of ic in the lower-case texts.
 inline void setCaseBits(std::uint64_t* bits, std::size_t pos, std::uint64_t m) {
     bits[pos / 64] |= m << (pos % 64);
-    if (pos % 64 > 56)
+    if (pos % 64 > 48)
         bits[pos / 64 + 1] |= m >> (64 - pos % 64);
 }
 
@@ -97,7 +100,7 @@ const CharCases& charCases() {
 // lower-case texts (from icBase on) that the lower case changed, in words that are zero.
 // Without Typed: false, the line only partly written, where a character's text as typed
 // cannot be told by the bits (see TypedFromLower). The lower-case text may be followed by
-// up to seven bytes more, which the next text overwrites.
+// up to fifteen bytes more, which the next text overwrites.
 template <bool Utf8, bool Typed>
 bool convertLine(const unsigned char* p, const unsigned char* end, const CharCases& cases,
                  char*& cs, char*& ic, const char* icBase = nullptr,
@@ -118,6 +121,30 @@ bool convertLine(const unsigned char* p, const unsigned char* end, const CharCas
         p += n, ic += n;
     };
     while (p < end) {
+#if defined(__SSE2__)
+        // Runs of ASCII sixteen bytes at a time, up to the first byte from 0x80 on.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+            const int n = high ? std::countr_zero(high) : 16;
+            if (n == 0)
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                                _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ic),
+                             _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+            if constexpr (Typed) {
+                std::memcpy(cs, p, 16); // the line goes on for at least as many bytes
+                cs += n;
+            } else if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(upper)) &
+                                      (0xFFFFu >> (16 - n))) {
+                setCaseBits(bits, static_cast<std::size_t>(ic - icBase), m);
+            }
+            p += n, ic += n;
+            if (n < 16)
+                break;
+        }
+#endif
         // Runs of ASCII eight bytes at a time.
         while (end - p >= 8) {
             std::uint64_t word;
@@ -249,6 +276,15 @@ std::uint64_t hashBytes(std::string_view s) {
 
 // Finds the end of the line starting at p: the next CR or LF.
 const char* lineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        if (breaks)
+            return p + std::countr_zero(breaks);
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
@@ -297,7 +333,7 @@ public:
     bool reserve(std::size_t bytes, std::size_t maxLines, std::size_t expectedLines) {
         const std::size_t growth = Utf8 ? 1 : 3; // a Windows-1252 byte: up to 3 UTF-8 bytes
         const std::size_t csCap = bytes * growth + maxLines;
-        const std::size_t icCap = bytes * growth * 3 / 2 + maxLines + 16;
+        const std::size_t icCap = bytes * growth * 3 / 2 + maxLines + 64;
         if (csCap > 0xFFFF0000ull || icCap > 0xFFFF0000ull)
             return false; // offsets are 32 bits
         FMaxLines = maxLines;
