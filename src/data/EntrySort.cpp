@@ -202,26 +202,6 @@ struct Run {
     std::size_t begin, end, offset;
 };
 
-// Pushes the runs of equal keys among the sorted [begin, end) that have text left beyond
-// offset + step: equal(i, j) tells whether two of them are equal up to there. Texts are
-// distinct, so only texts that end there are equal up to their end, and at most one of
-// them can end (the shorter one sorts first via padding 0). Never beyond the longest
-// text: equal texts would go round for ever.
-template <typename Equal>
-void pushEqualRuns(std::size_t begin, std::size_t end, std::size_t offset, std::size_t step,
-                   std::size_t longest, Equal&& equal, std::vector<Run>& runs) {
-    if (offset + step >= longest)
-        return;
-    for (std::size_t i = begin; i < end;) {
-        std::size_t j = i + 1;
-        while (j < end && equal(i, j))
-            ++j;
-        if (j - i > 1)
-            runs.push_back({i, j, offset + step});
-        i = j;
-    }
-}
-
 // What the keys of an entry a little ahead need is fetched from memory meanwhile: its
 // tail, or its text's start and then its bytes, in two steps.
 constexpr std::size_t FetchAhead = 16;
@@ -257,52 +237,20 @@ void sortRunByKey(std::span<Keyed> keyed, const Run& r, const SortKeys& keys, st
     }
     std::sort(run.begin(), run.end(),
               [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); });
-    pushEqualRuns(
-        r.begin, r.end, r.offset, 8, longest,
-        [&](std::size_t i, std::size_t j) { return keyed[i].key() == keyed[j].key(); }, runs);
-}
-
-// An entry with its whole tail as its key.
-struct TailKeyed {
-    TailKeys keys;
-    LineId line;
-
-    bool operator<(const TailKeyed& o) const {
-        for (std::size_t k = 0; k + 1 < TailWords; ++k)
-            if (keys[k] != o.keys[k])
-                return keys[k] < o.keys[k];
-        return keys[TailWords - 1] < o.keys[TailWords - 1];
+    // Equal keys with text left beyond them need the next eight bytes. Texts are distinct,
+    // so only texts that end here are equal up to their end, and at most one of them can
+    // end (the shorter one sorts first via padding 0). Never beyond the longest text:
+    // equal texts would go round for ever.
+    if (r.offset + 8 >= longest)
+        return;
+    for (std::size_t i = r.begin; i < r.end;) {
+        std::size_t j = i + 1;
+        while (j < r.end && keyed[j].key() == keyed[i].key())
+            ++j;
+        if (j - i > 1)
+            runs.push_back({i, j, r.offset + 8});
+        i = j;
     }
-    bool sameKeys(const TailKeyed& o) const {
-        std::uint64_t differ = 0;
-        for (std::size_t k = 0; k < TailWords; ++k)
-            differ |= keys[k] ^ o.keys[k];
-        return differ == 0;
-    }
-};
-
-// Runs of up to this many entries are sorted on their whole tails at once, in a room of
-// their own (reused); longer ones eight bytes at a time in place.
-constexpr std::size_t WholeTailsMost = 1 << 16;
-
-// Sorts a run from the start of the tails on, on all of their bytes; pushes the runs still
-// equal after them.
-void sortRunByTails(std::span<Keyed> keyed, const Run& r, const TailKeys* tails,
-                    std::vector<TailKeyed>& room, std::vector<Run>& runs) {
-    const std::span<Keyed> run = keyed.subspan(r.begin, r.end - r.begin);
-    room.resize(run.size());
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        if (i + FetchAhead < run.size())
-            __builtin_prefetch(&tails[run[i + FetchAhead].line]);
-        room[i] = {tails[run[i].line], run[i].line};
-    }
-    std::sort(room.begin(), room.end());
-    for (std::size_t i = 0; i < run.size(); ++i)
-        run[i].line = room[i].line;
-    pushEqualRuns(
-        r.begin, r.end, TailFrom, TailEnd - TailFrom, ~std::size_t{0},
-        [&](std::size_t i, std::size_t j) { return room[i - r.begin].sameKeys(room[j - r.begin]); },
-        runs);
 }
 
 // Sorts entries by their texts: a sort on numbers made of their first eight bytes, then
@@ -311,15 +259,11 @@ void sortRunByTails(std::span<Keyed> keyed, const Run& r, const TailKeys* tails,
 // eight bytes; longest is the longest of their texts.
 void sortByText(std::span<Keyed> keyed, const SortKeys& keys, std::size_t longest) {
     std::vector<Run> runs;
-    std::vector<TailKeyed> room;
     sortRunByKey(keyed, {0, keyed.size(), 0}, keys, longest, runs);
     while (!runs.empty()) {
         const Run r = runs.back();
         runs.pop_back();
-        if (keys.tails() && r.offset == TailFrom && r.end - r.begin <= WholeTailsMost)
-            sortRunByTails(keyed, r, keys.tails(), room, runs);
-        else
-            sortRunByKey(keyed, r, keys, 0, runs);
+        sortRunByKey(keyed, r, keys, 0, runs);
     }
 }
 
