@@ -16,6 +16,11 @@ bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii) {
             continue;
         }
         nonAscii = true;
+        // Two bytes, U+0080..U+07FF: umlauts, accents, ß.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         int len;
         char32_t min;
         char32_t ch;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // UTF-8 at the byte level, as both file names and file contents need it.
 namespace Kelvaro {
@@ -12,14 +16,22 @@ namespace Kelvaro {
 // U+10FFFF). hasNonAscii tells whether any byte was beyond ASCII.
 bool IsValidUtf8(std::string_view bytes, bool* hasNonAscii = nullptr);
 
-// Skips ASCII eight bytes at a time (most of a text file is ASCII); stops at the word
-// holding the first byte beyond ASCII, or where fewer than eight bytes are left.
+// Skips ASCII many bytes at a time (most of a text file is ASCII): stops at the first
+// byte beyond ASCII, or where fewer than eight bytes are left.
 inline const unsigned char* SkipAsciiWords(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        if (high)
+            return p + std::countr_zero(high);
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull)
-            break;
+        if (const std::uint64_t high = word & 0x8080808080808080ull)
+            return p + std::countr_zero(high) / 8;
         p += 8;
     }
     return p;
