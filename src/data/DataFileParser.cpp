@@ -7,15 +7,16 @@
 #include "platform/TwoThreads.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <optional>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Kelvaro {
 namespace {
