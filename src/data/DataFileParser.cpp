@@ -59,12 +59,13 @@ inline std::uint64_t byteBits(std::uint64_t upper) {
 // case bits can tell the one from the other (see TypedFromLower).
 struct CharCase {
     char typed[4] = {};
-    char lower[4] = {};
+    char lower[6] = {}; // WriteLowerCaseUtf8 writes at most six
     std::uint8_t typedBytes = 0, lowerBytes = 0;
     std::uint8_t caseBits = 0; // bit k: byte k of the lower case differs from the typed one
     bool asBits = false;       // as long as typed, and each byte differs in bit 5 only
 
-    explicit CharCase(char32_t ch = 0) {
+    CharCase() = default;
+    explicit CharCase(char32_t ch) {
         typedBytes = static_cast<std::uint8_t>(EncodeUtf8(ch, typed));
         lowerBytes = static_cast<std::uint8_t>(WriteLowerCaseUtf8(ch, lower));
         asBits = lowerBytes == typedBytes;
@@ -178,57 +179,31 @@ bool convertLine(const unsigned char* p, const unsigned char* end, const CharCas
             ++p;
             continue;
         }
-        const CharCase* known = nullptr;
+        const CharCase* known;
+        CharCase other;
         if constexpr (Utf8) {
             if ((c & 0xFE) == 0xC2 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
                 known = &cases.latin1[static_cast<std::size_t>((c & 1) << 6 | (p[1] & 0x3F))];
                 p += 2;
+            } else { // any other character: its UTF-8 as typed is the line's bytes
+                other = CharCase(DecodeUtf8(p));
+                known = &other;
             }
         } else {
             known = &cases.cp1252[c - 0x80u];
             ++p;
         }
-        if (known) {
-            if constexpr (Typed) {
-                std::memcpy(cs, known->typed, known->typedBytes);
-                cs += known->typedBytes;
-            } else {
-                if (!known->asBits)
-                    return false;
-                if (known->caseBits)
-                    setCaseBits(bits, static_cast<std::size_t>(ic - icBase), known->caseBits);
-            }
-            std::memcpy(ic, known->lower, known->lowerBytes);
-            ic += known->lowerBytes;
-            continue;
-        }
-        // Any other character of UTF-8.
-        const unsigned char* start = p;
-        const char32_t ch = DecodeUtf8(p);
-        const auto* typed = reinterpret_cast<const char*>(start);
-        const auto typedBytes = static_cast<std::size_t>(p - start);
         if constexpr (Typed) {
-            std::memcpy(cs, typed, typedBytes);
-            cs += typedBytes;
-            ic += WriteLowerCaseUtf8(ch, ic);
-            continue;
-        }
-        const std::size_t lowerBytes = WriteLowerCaseUtf8(ch, ic);
-        if (lowerBytes != typedBytes)
-            return false;
-        std::uint64_t m = 0;
-        for (std::size_t k = 0; k < lowerBytes; ++k) {
-            const auto t = static_cast<unsigned char>(typed[k]);
-            const auto l = static_cast<unsigned char>(ic[k]);
-            if (t == l)
-                continue;
-            if (!DiffersInBitFive(t, l))
+            std::memcpy(cs, known->typed, known->typedBytes);
+            cs += known->typedBytes;
+        } else {
+            if (!known->asBits)
                 return false;
-            m |= std::uint64_t{1} << k;
+            if (known->caseBits)
+                setCaseBits(bits, static_cast<std::size_t>(ic - icBase), known->caseBits);
         }
-        if (m)
-            setCaseBits(bits, static_cast<std::size_t>(ic - icBase), m);
-        ic += lowerBytes;
+        std::memcpy(ic, known->lower, known->lowerBytes);
+        ic += known->lowerBytes;
     }
     return true;
 }
