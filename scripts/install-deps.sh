@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6svg6
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils sox
-  g++-mingw-w64-x86-64 xvfb xauth x11-utils x11-apps netpbm
+  g++-mingw-w64-x86-64 mingw-w64-tools xvfb xauth x11-utils x11-apps netpbm
   xdg-utils qt6-qpa-plugins
   desktop-file-utils appstream dpkg-dev
   orca speech-dispatcher at-spi2-core python3-pyatspi xdotool openbox dbus-daemon locales

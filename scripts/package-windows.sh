@@ -19,8 +19,10 @@ folder=$out/Kelvaro
 rm -rf "$folder"
 mkdir -p "$folder/platforms" "$folder/styles" "$folder/translations"
 
-# The program, the command-line search and the libraries they load.
+# The program, the command-line search and the libraries they load; NVDA's controller
+# client is ours and lies beside the program, where the NVDA driver looks for it.
 cp "$build/bin/kelvaro.exe" "$build/bin/kelvaro-suche.exe" "$folder/"
+cp "$build/bin/nvdaControllerClient64.dll" "$folder/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

@@ -72,6 +72,49 @@ sleep 2
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
 echo "Screenshot of the main window with its results: $shot"
 
+# ---- NVDA: the program's texts reach a running NVDA through our controller client ----
+# A stand-in NVDA (its window and its controller server on local RPC) logs every call it
+# receives; the program speaks to it through the packaged nvdaControllerClient64.dll.
+nvda_log=$build/nvda-calls.log
+nvda_ready=$build/nvda.ready
+rm -f "$nvda_log" "$nvda_ready"
+timeout 300 wine "$(winpath "$build/bin/nvda-standin.exe")" "$(winpath "$nvda_log")" \
+  "$(winpath "$nvda_ready")" >/dev/null 2>&1 &
+nvda=$!
+wait_for '[[ -e $nvda_ready ]]' 300 || fail "the NVDA stand-in did not start"
+nvda_said() { grep -v '^testIfRunning$' "$nvda_log" 2>/dev/null || true; }
+both() { printf 'speakText %s\nbrailleMessage %s\n' "$1" "$1"; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+typed() { xdotool key ctrl+a && xdotool type --delay 40 "$1" && xdotool key Return; }
+expect_keys() { # what, the texts (one a line; each to speech and braille), keys...
+  local what=$1 texts=$2 before
+  shift 2
+  before=$(nvda_said | wc -l)
+  "$@"
+  local wanted
+  wanted=$(while IFS= read -r t; do both "$t"; done <<<"$texts")
+  wait_for '[[ $(nvda_said | tail -n +$((before + 1))) == "$wanted" ]]' 100 ||
+    fail "$what: NVDA received \"$(nvda_said | tail -n +$((before + 1)) | tr '\n' '|')\"," \
+      "expected \"$(tr '\n' '|' <<<"$wanted")\""
+  echo "NVDA, $what: $(tr '\n' '|' <<<"$texts")"
+}
+expect_keys "F3" "Finde:" xdotool key F3
+expect_keys "a search that finds nothing" "Nichts gefunden" typed zqxw
+expect_keys "a search with results" "Ergebnisse" typed 0551
+expect_keys "the entry's detail view" "Eintrag:" xdotool key Return
+expect_keys "back in the results" "Ergebnisse" xdotool key Escape
+grep -q '^cancelSpeech$' "$nvda_log" && fail "speech was cancelled without an interrupting text"
+# NVDA ends: nothing more is sent, and the program goes on as before.
+timeout 30 wine taskkill /IM nvda-standin.exe >/dev/null 2>&1 || true
+wait_for '! kill -0 "$nvda" 2>/dev/null' 300 || fail "the NVDA stand-in did not end"
+sent=$(wc -l <"$nvda_log")
+xdotool key F3
+typed zqxw
+sleep 1
+[[ $(wc -l <"$nvda_log") == "$sent" ]] || fail "the program sent to NVDA after it ended"
+[[ $(caption) == "Telefon.txt - Kelvaro V1.0" ]] || fail "the program did not go on without NVDA"
+echo "NVDA ended: nothing more was sent, the program went on"
+
 # ---- A second start hands over to the first and ends ----
 # The user works in another program (Wine's Notepad) when Kelvaro is started again. The
 # first instance is held still meanwhile, so that the request can be seen in the key

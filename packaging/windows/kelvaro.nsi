@@ -63,6 +63,7 @@ FunctionEnd
   ${Action} "$INSTDIR\libstdc++-6.dll"
   ${Action} "$INSTDIR\libgcc_s_seh-1.dll"
   ${Action} "$INSTDIR\libwinpthread-1.dll"
+  ${Action} "$INSTDIR\nvdaControllerClient64.dll"
   ${Action} "$INSTDIR\qt.conf"
   ${Action} "$INSTDIR\platforms\qwindows.dll"
   ${Action} "$INSTDIR\styles\qwindowsvistastyle.dll"

@@ -1,11 +1,16 @@
-// Speech through NVDA's controller client, with a stand-in library of ours in the test
-// program's folder that writes every call to a file (KELVARO_NVDA_LOG). The program's
-// own screen reader front and drivers are used, as the program makes them.
+// Speech through NVDA's controller client: our own library ("nvdaControllerClient64.dll"
+// beside the test program, as beside the program) sends every call over local RPC to a
+// stand-in NVDA that the test starts (tests/speech/NvdaStandIn.cpp: NVDA's window and its
+// controller server, which writes every call it receives to a file). The program's own
+// screen reader front and drivers are used, as the program makes them.
 #include "UiTestSupport.h"
 
 #include "speech/TolkSRD.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,40 +21,51 @@ using namespace Kelvaro;
 
 namespace {
 
-// The window by which the driver tells that NVDA runs, for as long as the object lives.
-class NvdaWindow {
+// The stand-in NVDA as a process of its own, for as long as the object lives.
+class NvdaStandIn {
 public:
-    NvdaWindow() {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"wxWindowClassNR";
-        ::RegisterClassExW(&wc); // fails harmlessly when registered before
-        FWnd = ::CreateWindowExW(0, wc.lpszClassName, L"NVDA", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+    enum TWindow { WithWindow, WithoutWindow };
+
+    NvdaStandIn(const TempDir& ATemp, const QString& ALog, TWindow AWindow = WithWindow)
+        : FReady(ATemp.path("nvda.ready")) {
+        QFile::remove(FReady);
+        QStringList arguments{QDir::toNativeSeparators(ALog), QDir::toNativeSeparators(FReady)};
+        if (AWindow == WithoutWindow)
+            arguments << "--ohne-fenster";
+        FProcess.start(QCoreApplication::applicationDirPath() + "/" KELVARO_NVDA_STANDIN,
+                       arguments);
     }
-    ~NvdaWindow() {
-        if (FWnd)
-            ::DestroyWindow(FWnd);
+    ~NvdaStandIn() { End(); }
+    NvdaStandIn(const NvdaStandIn&) = delete;
+    NvdaStandIn& operator=(const NvdaStandIn&) = delete;
+
+    // True once its server listens (and its window exists, when it has one).
+    bool Ready() {
+        return WaitFor([&] { return QFile::exists(FReady) || !Running(); }) && Running();
     }
-    NvdaWindow(const NvdaWindow&) = delete;
-    NvdaWindow& operator=(const NvdaWindow&) = delete;
-    bool Exists() const { return FWnd != nullptr; }
+    bool Running() const { return FProcess.state() != QProcess::NotRunning; }
+
+    // Ends it as NVDA ends: its window is closed and its server stops.
+    bool End() {
+        if (!Running())
+            return true;
+        if (const HWND window = ::FindWindowW(L"wxWindowClassNR", L"NVDA"))
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        else
+            FProcess.kill();
+        return FProcess.waitForFinished(30000);
+    }
 
 private:
-    HWND FWnd = nullptr;
+    QString FReady;
+    QProcess FProcess;
 };
 
 class NvdaSpeech : public ::testing::Test, public UiFixture {
 protected:
-    void SetUp() override {
-        qputenv("KELVARO_NVDA_LOG", QFile::encodeName(LogFile));
-        Speech.Load();
-    }
-    void TearDown() override { qunsetenv("KELVARO_NVDA_LOG"); }
+    void SetUp() override { Speech.Load(); }
 
-    // The calls the library received, without the running tests.
+    // The calls the stand-in received, without the running tests.
     QStringList Calls() const {
         QStringList calls;
         for (const QString& line : QString::fromUtf8(readFileBytes(LogFile)).split(u'\n')) {
@@ -66,9 +82,77 @@ protected:
     TTolkSRD Speech; // the program's drivers: JAWS, then NVDA
 };
 
+// The library's own functions, loaded as the driver loads them.
+class ControllerClient {
+public:
+    ControllerClient()
+        : FLibrary(::LoadLibraryW(reinterpret_cast<const wchar_t*>(
+              QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                       "/nvdaControllerClient64.dll")
+                  .utf16()))) {}
+    ~ControllerClient() {
+        if (FLibrary)
+            ::FreeLibrary(FLibrary);
+    }
+    ControllerClient(const ControllerClient&) = delete;
+    ControllerClient& operator=(const ControllerClient&) = delete;
+
+    bool Loaded() const { return FLibrary != nullptr; }
+    unsigned long SpeakText(const wchar_t* AText) {
+        return Text("nvdaController_speakText")(AText);
+    }
+    unsigned long BrailleMessage(const wchar_t* AText) {
+        return Text("nvdaController_brailleMessage")(AText);
+    }
+    unsigned long CancelSpeech() { return Plain("nvdaController_cancelSpeech")(); }
+    unsigned long TestIfRunning() { return Plain("nvdaController_testIfRunning")(); }
+
+private:
+    using TText = unsigned long(__stdcall*)(const wchar_t*);
+    using TPlain = unsigned long(__stdcall*)();
+    template <typename T> T Function(const char* AName) const {
+        return reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(FLibrary, AName)));
+    }
+    TText Text(const char* AName) const { return Function<TText>(AName); }
+    TPlain Plain(const char* AName) const { return Function<TPlain>(AName); }
+
+    HMODULE FLibrary;
+};
+
 } // namespace
 
+TEST_F(NvdaSpeech, TheLibraryReportsAnAbsentNvdaWithTheCallsStatusAndSpeaksOnceItRuns) {
+    ControllerClient client;
+    ASSERT_TRUE(client.Loaded());
+    // Nobody listens: each call fails with the RPC runtime's status, and returns.
+    EXPECT_EQ(client.TestIfRunning(), unsigned(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(client.SpeakText(L"Hallo"), unsigned(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(client.BrailleMessage(L"Hallo"), unsigned(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(client.CancelSpeech(), unsigned(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_NE(client.SpeakText(nullptr), 0u);
+
+    NvdaStandIn nvda(Temp, LogFile);
+    ASSERT_TRUE(nvda.Ready());
+    EXPECT_EQ(client.TestIfRunning(), 0u);
+    EXPECT_EQ(client.SpeakText(L"Grüße, Straße 5 – „Zitat“ €"), 0u);
+    EXPECT_EQ(client.BrailleMessage(L"Punkte"), 0u);
+    EXPECT_EQ(client.CancelSpeech(), 0u);
+    EXPECT_EQ(Calls(), (QStringList{"speakText Grüße, Straße 5 – „Zitat“ €",
+                                    "brailleMessage Punkte", "cancelSpeech"}));
+
+    // NVDA ends: the calls fail again, and nothing reaches the log.
+    ASSERT_TRUE(nvda.End());
+    const QStringList before = Calls();
+    EXPECT_NE(client.SpeakText(L"Danach"), 0u);
+    EXPECT_NE(client.TestIfRunning(), 0u);
+    EXPECT_EQ(Calls(), before);
+}
+
 TEST_F(NvdaSpeech, WithoutNvdaNothingIsSentAndNothingFails) {
+    // NVDA's server listens, but its window is not there: NVDA is not taken as running,
+    // and its server is not even asked.
+    NvdaStandIn serverOnly(Temp, LogFile, NvdaStandIn::WithoutWindow);
+    ASSERT_TRUE(serverOnly.Ready());
     EXPECT_EQ(Speech.DetectScreenReader(), QString());
     EXPECT_FALSE(Speech.Output("Ergebnisse", false));
     EXPECT_FALSE(Speech.Speak("Ergebnisse", true));
@@ -79,8 +163,8 @@ TEST_F(NvdaSpeech, WithoutNvdaNothingIsSentAndNothingFails) {
 }
 
 TEST_F(NvdaSpeech, TextsGoToSpeechAndBrailleAndInterruptingStopsSpeechFirst) {
-    const NvdaWindow nvda;
-    ASSERT_TRUE(nvda.Exists());
+    NvdaStandIn nvda(Temp, LogFile);
+    ASSERT_TRUE(nvda.Ready());
     EXPECT_EQ(Speech.DetectScreenReader(), "NVDA");
     EXPECT_TRUE(Speech.HasSpeech());
     EXPECT_TRUE(Speech.HasBraille());
@@ -95,13 +179,20 @@ TEST_F(NvdaSpeech, TextsGoToSpeechAndBrailleAndInterruptingStopsSpeechFirst) {
                                     "brailleMessage Grüße \"zitiert\"", "cancelSpeech",
                                     "speakText Neu", "brailleMessage Punkte", "cancelSpeech"}));
     EXPECT_GT(RunningTests(), 0);
+
+    // Once NVDA has ended, nothing is sent and nothing fails.
+    ASSERT_TRUE(nvda.End());
+    const QStringList before = Calls();
+    EXPECT_EQ(Speech.DetectScreenReader(), QString());
+    EXPECT_FALSE(Speech.Output("Ergebnisse", false));
+    EXPECT_EQ(Calls(), before);
 }
 
 TEST_F(NvdaSpeech, TheMainWindowAnnouncesFocusAndAnEmptyResult) {
     WriteDatendatei("Liste.txt", "Liste", {"Haus am See", "Gartenhaus", "Baum"});
     Settings.DatendateiName = "Liste.txt";
-    const NvdaWindow nvda;
-    ASSERT_TRUE(nvda.Exists());
+    NvdaStandIn nvda(Temp, LogFile);
+    ASSERT_TRUE(nvda.Ready());
     auto window =
         std::make_unique<TForm1_LF>(Settings, &Speech, &Player, &Boxes, &Desktop, &Browser);
     window->Daten().LoadFiles(DataFolder);
@@ -111,7 +202,7 @@ TEST_F(NvdaSpeech, TheMainWindowAnnouncesFocusAndAnEmptyResult) {
     Settle(*window);
     auto* edit = Child<QLineEdit>(*window, "LE_Text");
     auto* list = Child<QTableView>(*window, "LB_Liste");
-    QFile::remove(LogFile);
+    const int before = Calls().size();
 
     QTest::keyClick(window->focusWidget(), Qt::Key_F3);
     ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
@@ -125,8 +216,9 @@ TEST_F(NvdaSpeech, TheMainWindowAnnouncesFocusAndAnEmptyResult) {
     ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
 
     // Every announcement goes to speech and braille without interrupting.
-    EXPECT_EQ(Calls(), (QStringList{"speakText Finde:", "brailleMessage Finde:",
-                                    "speakText Nichts gefunden", "brailleMessage Nichts gefunden",
-                                    "speakText Ergebnisse", "brailleMessage Ergebnisse"}));
+    EXPECT_EQ(Calls().mid(before),
+              (QStringList{"speakText Finde:", "brailleMessage Finde:", "speakText Nichts gefunden",
+                           "brailleMessage Nichts gefunden", "speakText Ergebnisse",
+                           "brailleMessage Ergebnisse"}));
     window.reset();
 }
