@@ -46,14 +46,30 @@ printf '[Settings]\r\nDatenPath=%s\\\r\nDatendateiName=Telefon.txt\r\n' \
   "$(winpath "$folder/Daten")" >"$settings/Kelvaro.ini"
 
 windows() { xdotool search --name "$1" 2>/dev/null | wc -l; }
+typed_only() { xdotool key ctrl+a && xdotool type --delay 40 "$1"; }
+typed() { typed_only "$1" && xdotool key Return; }
 wait_for() { # condition, tenths of a second
   for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
   return 1
 }
 
+# What screen readers get, read through stand-ins of ours (tests/a11y/uia, tests/speech):
+# the system's UI Automation core, replaced in this private prefix for the program only,
+# logs every provider and event Qt hands it; JAWS's COM object, registered under JAWS's
+# class, logs what the JAWS driver sends (JAWS counts as running once its window exists).
+uia_log=$build/uia-events.log
+jaws_log=$build/jaws-calls.log
+rm -f "$uia_log" "$jaws_log"
+cp "$build/uia-standin/UIAutomationCore.dll" "$WINEPREFIX/drive_c/windows/system32/"
+jaws_class='HKLM\Software\Classes\CLSID\{CCE5B1E5-B2ED-45D5-B09F-8EC54B75ABF4}\InprocServer32'
+wine reg add "$jaws_class" /ve /d "$(winpath "$build/bin/jaws-api-standin.dll")" /f >/dev/null 2>&1
+wine reg add "$jaws_class" /v ThreadingModel /d Apartment /f >/dev/null 2>&1
+
 # ---- Start, measured until the main window shows with the current data file ----
 start=$(date +%s.%N)
-timeout 300 wine "$(winpath "$folder/kelvaro.exe")" >"$build/kelvaro-wine.log" 2>&1 &
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uiautomationcore=n" KELVARO_UIA_LOG="$(winpath "$uia_log")" \
+  KELVARO_JAWS_LOG="$(winpath "$jaws_log")" \
+  timeout 300 wine "$(winpath "$folder/kelvaro.exe")" >"$build/kelvaro-wine.log" 2>&1 &
 app=$!
 wait_for '[[ $(windows "Kelvaro V1.0$") -ge 1 ]]' 600 || fail "the main window did not come up"
 window=$(xdotool search --name "Kelvaro V1.0$" | head -n 1)
@@ -72,6 +88,50 @@ sleep 2
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
 echo "Screenshot of the main window with its results: $shot"
 
+# ---- UI Automation: what NVDA and JAWS read by themselves ----
+# Qt raises UI Automation events only after a client asked for a window's tree, as a
+# screen reader's first request does.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+timeout 60 wine "$(winpath "$build/bin/uia-ask-for-tree.exe")" "Telefon.txt - Kelvaro V1.0" ||
+  fail "the main window did not answer the request for its UI Automation tree"
+wait_for 'grep -q "^tree | Window \"Telefon.txt - Kelvaro V1.0\"" "$uia_log"' 100 ||
+  fail "the main window's tree was not handed to UI Automation: $(cat "$uia_log" 2>/dev/null)"
+uia_seen=0
+# Runs the keys, waits until the log has a line matching the pattern and prints what
+# was logged meanwhile.
+uia_step() { # what, pattern (grep -E), command...
+  local what=$1 pattern=$2
+  shift 2
+  "$@"
+  wait_for 'tail -n +$((uia_seen + 1)) "$uia_log" | grep -qE -- "$pattern"' 100 || {
+    tail -n +$((uia_seen + 1)) "$uia_log" | sed 's/^/    /' >&2
+    fail "UI Automation, $what: nothing matching /$pattern/"
+  }
+  sleep 0.5 # the events that follow the awaited one
+  echo "UI Automation, $what:"
+  tail -n +$((uia_seen + 1)) "$uia_log" | sed 's/^/    /'
+  uia_seen=$(wc -l <"$uia_log")
+}
+entry='[^"]*0551[^"]*'
+uia_step "F3" '^focus \| Edit "Finde:"' xdotool key F3
+uia_step "typing 0551" '"0551"' typed_only 0551
+uia_step "Enter" "^focus \\| DataItem \"$entry\"" xdotool key Return
+uia_step "Down" "^focus \\| DataItem \"$entry\"" xdotool key Down
+uia_step "Enter on an entry (detail view)" "^focus \\| Edit \"Eintrag:\".*value \"$entry\"" \
+  xdotool key Return
+uia_step "Escape" '^focus \| DataItem' xdotool key Escape
+uia_step "F5 (the notes editor)" '^focus \| [A-Za-z]+ "[^"]+".*\| text "[^"]+' xdotool key F5
+uia_step "Down in the notes" '^caret \| .*caret line "' xdotool key Down
+uia_step "Escape" '^focus \| DataItem' xdotool key Escape
+uia_step "F8 (the chooser)" '^focus \| ' xdotool key F8
+uia_step "Escape" '^focus \| ' xdotool key Escape
+uia_step "Alt+A, S (the font dialog)" '^focus \| ' xdotool key alt+a s
+uia_step "Escape" '^focus \| ' xdotool key Escape
+if grep -qE '^focus \| [A-Za-z()]+ ""' "$uia_log"; then
+  grep -E '^focus \| [A-Za-z()]+ ""' "$uia_log" >&2
+  fail "an element took the focus without a name"
+fi
+
 # ---- NVDA: the program's texts reach a running NVDA through our controller client ----
 # A stand-in NVDA (its window and its controller server on local RPC) logs every call it
 # receives; the program speaks to it through the packaged nvdaControllerClient64.dll.
@@ -82,27 +142,32 @@ timeout 300 wine "$(winpath "$build/bin/nvda-standin.exe")" "$(winpath "$nvda_lo
   "$(winpath "$nvda_ready")" >/dev/null 2>&1 &
 nvda=$!
 wait_for '[[ -e $nvda_ready ]]' 300 || fail "the NVDA stand-in did not start"
-nvda_said() { grep -v '^testIfRunning$' "$nvda_log" 2>/dev/null || true; }
-both() { printf 'speakText %s\nbrailleMessage %s\n' "$1" "$1"; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-typed() { xdotool key ctrl+a && xdotool type --delay 40 "$1" && xdotool key Return; }
-expect_keys() { # what, the texts (one a line; each to speech and braille), keys...
-  local what=$1 texts=$2 before
-  shift 2
-  before=$(nvda_said | wc -l)
-  "$@"
-  local wanted
-  wanted=$(while IFS= read -r t; do both "$t"; done <<<"$texts")
-  wait_for '[[ $(nvda_said | tail -n +$((before + 1))) == "$wanted" ]]' 100 ||
-    fail "$what: NVDA received \"$(nvda_said | tail -n +$((before + 1)) | tr '\n' '|')\"," \
-      "expected \"$(tr '\n' '|' <<<"$wanted")\""
-  echo "NVDA, $what: $(tr '\n' '|' <<<"$texts")"
+# What a stand-in received (its "is it running" questions left out), and what it should
+# receive for one text: speech and braille (for JAWS's braille a call of its script
+# language, double quotes turned into apostrophes).
+said() { # reader (nvda or jaws)
+  local log=${1}_log
+  grep -v '^testIfRunning$' "${!log}" 2>/dev/null || true
 }
-expect_keys "F3" "Finde:" xdotool key F3
-expect_keys "a search that finds nothing" "Nichts gefunden" typed zqxw
-expect_keys "a search with results" "Ergebnisse" typed 0551
-expect_keys "the entry's detail view" "Eintrag:" xdotool key Return
-expect_keys "back in the results" "Ergebnisse" xdotool key Escape
+nvda_wants() { printf 'speakText %s\nbrailleMessage %s\n' "$1" "$1"; }
+jaws_wants() { printf 'SayString %s\nRunFunction BrailleString("%s")\n' "$1" "${1//\"/\'}"; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+expect_keys() { # reader (nvda or jaws), what, the texts (one a line), keys...
+  local reader=$1 what=$2 texts=$3 before wanted
+  shift 3
+  before=$(said "$reader" | wc -l)
+  "$@"
+  wanted=$(while IFS= read -r t; do "${reader}_wants" "$t"; done <<<"$texts")
+  wait_for '[[ $(said "$reader" | tail -n +$((before + 1))) == "$wanted" ]]' 100 ||
+    fail "$reader, $what: received \"$(said "$reader" | tail -n +$((before + 1)) | tr '\n' '|')\"," \
+      "expected \"$(tr '\n' '|' <<<"$wanted")\""
+  echo "$reader, $what: $(tr '\n' '|' <<<"$texts")"
+}
+expect_keys nvda "F3" "Finde:" xdotool key F3
+expect_keys nvda "a search that finds nothing" "Nichts gefunden" typed zqxw
+expect_keys nvda "a search with results" "Ergebnisse" typed 0551
+expect_keys nvda "the entry's detail view" "Eintrag:" xdotool key Return
+expect_keys nvda "back in the results" "Ergebnisse" xdotool key Escape
 grep -q '^cancelSpeech$' "$nvda_log" && fail "speech was cancelled without an interrupting text"
 # NVDA ends: nothing more is sent, and the program goes on as before.
 timeout 30 wine taskkill /IM nvda-standin.exe >/dev/null 2>&1 || true
@@ -114,6 +179,35 @@ sleep 1
 [[ $(wc -l <"$nvda_log") == "$sent" ]] || fail "the program sent to NVDA after it ended"
 [[ $(caption) == "Telefon.txt - Kelvaro V1.0" ]] || fail "the program did not go on without NVDA"
 echo "NVDA ended: nothing more was sent, the program went on"
+
+# ---- JAWS: the same texts through JAWS's COM object; JAWS before NVDA ----
+jaws_ready=$build/jaws.ready
+rm -f "$jaws_ready"
+timeout 300 wine "$(winpath "$build/bin/jaws-standin.exe")" "$(winpath "$jaws_ready")" \
+  >/dev/null 2>&1 &
+jaws=$!
+wait_for '[[ -e $jaws_ready ]]' 300 || fail "the JAWS stand-in did not start"
+expect_keys jaws "F3" "Finde:" xdotool key F3
+expect_keys jaws "a search that finds nothing" "Nichts gefunden" typed zqxw
+expect_keys jaws "a search with results" "Ergebnisse" typed 0551
+expect_keys jaws "the entry's detail view" "Eintrag:" xdotool key Return
+expect_keys jaws "back in the results" "Ergebnisse" xdotool key Escape
+# With NVDA running as well, JAWS is chosen and NVDA gets nothing.
+rm -f "$nvda_ready"
+timeout 300 wine "$(winpath "$build/bin/nvda-standin.exe")" "$(winpath "$nvda_log")" \
+  "$(winpath "$nvda_ready")" >/dev/null 2>&1 &
+nvda=$!
+wait_for '[[ -e $nvda_ready ]]' 300 || fail "the NVDA stand-in did not start again"
+nvda_before=$(said nvda | wc -l)
+expect_keys jaws "F3, with NVDA running too" "Finde:" xdotool key F3
+[[ $(said nvda | wc -l) == "$nvda_before" ]] || fail "NVDA got texts while JAWS ran"
+grep -qE '^(StopSpeech|SayString flush)' "$jaws_log" &&
+  fail "JAWS's speech was cut off without an interrupting text"
+timeout 30 wine taskkill /IM jaws-standin.exe >/dev/null 2>&1 || true
+wait_for '! kill -0 "$jaws" 2>/dev/null' 300 || fail "the JAWS stand-in did not end"
+expect_keys nvda "F3, once JAWS has ended" "Finde:" xdotool key F3
+timeout 30 wine taskkill /IM nvda-standin.exe >/dev/null 2>&1 || true
+wait_for '! kill -0 "$nvda" 2>/dev/null' 300 || fail "the NVDA stand-in did not end"
 
 # ---- A second start hands over to the first and ends ----
 # The user works in another program (Wine's Notepad) when Kelvaro is started again. The

@@ -3,6 +3,7 @@
 // stand-in NVDA that the test starts (tests/speech/NvdaStandIn.cpp: NVDA's window and its
 // controller server, which writes every call it receives to a file). The program's own
 // screen reader front and drivers are used, as the program makes them.
+#include "ScreenReaderStandIns.h"
 #include "UiTestSupport.h"
 
 #include "speech/TolkSRD.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,59 +21,12 @@ using namespace Kelvaro;
 
 namespace {
 
-// The stand-in NVDA as a process of its own, for as long as the object lives.
-class NvdaStandIn {
-public:
-    enum TWindow { WithWindow, WithoutWindow };
-
-    NvdaStandIn(const TempDir& ATemp, const QString& ALog, TWindow AWindow = WithWindow)
-        : FReady(ATemp.path("nvda.ready")) {
-        QFile::remove(FReady);
-        QStringList arguments{QDir::toNativeSeparators(ALog), QDir::toNativeSeparators(FReady)};
-        if (AWindow == WithoutWindow)
-            arguments << "--ohne-fenster";
-        FProcess.start(QCoreApplication::applicationDirPath() + "/" KELVARO_NVDA_STANDIN,
-                       arguments);
-    }
-    ~NvdaStandIn() { End(); }
-    NvdaStandIn(const NvdaStandIn&) = delete;
-    NvdaStandIn& operator=(const NvdaStandIn&) = delete;
-
-    // True once its server listens (and its window exists, when it has one).
-    bool Ready() {
-        return WaitFor([&] { return QFile::exists(FReady) || !Running(); }) && Running();
-    }
-    bool Running() const { return FProcess.state() != QProcess::NotRunning; }
-
-    // Ends it as NVDA ends: its window is closed and its server stops.
-    bool End() {
-        if (!Running())
-            return true;
-        if (const HWND window = ::FindWindowW(L"wxWindowClassNR", L"NVDA"))
-            ::PostMessageW(window, WM_CLOSE, 0, 0);
-        else
-            FProcess.kill();
-        return FProcess.waitForFinished(30000);
-    }
-
-private:
-    QString FReady;
-    QProcess FProcess;
-};
-
 class NvdaSpeech : public ::testing::Test, public UiFixture {
 protected:
     void SetUp() override { Speech.Load(); }
 
     // The calls the stand-in received, without the running tests.
-    QStringList Calls() const {
-        QStringList calls;
-        for (const QString& line : QString::fromUtf8(readFileBytes(LogFile)).split(u'\n')) {
-            if (!line.isEmpty() && line != "testIfRunning")
-                calls << line;
-        }
-        return calls;
-    }
+    QStringList Calls() const { return LoggedCalls(LogFile); }
     int RunningTests() const {
         return QString::fromUtf8(readFileBytes(LogFile)).count("testIfRunning");
     }
