@@ -19,6 +19,7 @@
 #include "ui/HauptControls.h"
 #include "ui/HauptMenus.h"
 #include "ui/HilfeCommands.h"
+#include "ui/ErgebnisListeAccessible.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StaticText.h"
@@ -57,6 +58,9 @@ TForm1_LF::TForm1_LF(TSettings& ASettings, TTolkSRD* ATolk, TSoundPlayer* APlaye
       FBrowser(ABrowser ? ABrowser : &DefaultFolderBrowser()) {
     setObjectName(QStringLiteral("Form1_LF"));
     InstallLineEditAccessible();
+#ifdef _WIN32
+    InstallErgebnisListeAccessible();
+#endif
     FMainFont = QFont();
     FController = std::make_unique<TDatenController>(FSettings);
     if (!ATolk) {

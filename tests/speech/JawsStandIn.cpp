@@ -30,8 +30,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!CreateWindowExW(0, windowClass.lpszClassName, L"JAWS", WS_OVERLAPPED, 0, 0, 10, 10,
                          nullptr, nullptr, windowClass.hInstance, nullptr))
         return 5;
-    const HANDLE ready =
-        CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (ready != INVALID_HANDLE_VALUE)
         CloseHandle(ready);
     MSG message;

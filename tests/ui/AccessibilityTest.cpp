@@ -6,6 +6,8 @@
 
 #include "data/SettingsC.h"
 #include "support/QtPrinters.h"
+#include "ui/ErgebnisListe.h"
+#include "ui/ErgebnisListeAccessible.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -100,6 +102,8 @@ TEST_F(ScreenReader, SearchFieldTellsItsWholeTextAsOneRun) {
     EXPECT_FALSE(field->state().editable);
 }
 
+#ifndef _WIN32
+// Orca reads the result list as a one-column table (on Windows it is a list, below).
 TEST_F(ScreenReader, AnEntrysCellNamesNoHeader) {
     Key(Qt::Key_F4);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List);
@@ -123,4 +127,52 @@ TEST_F(ScreenReader, AnEntrysCellNamesNoHeader) {
     }
     EXPECT_EQ(table->tableInterface()->columnDescription(0), "");
     EXPECT_EQ(table->tableInterface()->rowDescription(1), "");
+}
+#endif
+
+// Through UI Automation (Windows) the result list is the list box it looks like: list
+// items named with their entries alone, which NVDA and JAWS read without a row and column.
+TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndSelection) {
+#ifdef _WIN32
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(List)->role(), QAccessible::List);
+#else
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(List)->role(), QAccessible::Table);
+#endif
+    Key(Qt::Key_F4);
+    const std::unique_ptr<QAccessibleInterface> list(
+        NewErgebnisListeAccessible(static_cast<TErgebnisListe*>(List)));
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(3), nullptr);
+    EXPECT_EQ(list->child(-1), nullptr);
+
+    QAccessibleInterface* first = list->focusChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), "Müller Hans");
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_EQ(first->childCount(), 0);
+    EXPECT_EQ(first->tableCellInterface(), nullptr) << "no row and column to announce";
+
+    Key(Qt::Key_Down);
+    QAccessibleInterface* second = list->focusChild();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, list->child(1)) << "one interface per line, kept";
+    EXPECT_EQ(list->indexOfChild(second), 1);
+    EXPECT_EQ(second->text(QAccessible::Name), "Meier Anna");
+    EXPECT_FALSE(first->state().focused);
+    EXPECT_FALSE(first->state().selected);
+    const QRect place = second->rect();
+    EXPECT_FALSE(place.isEmpty());
+    EXPECT_EQ(list->childAt(place.center().x(), place.center().y()), second);
+
+    // A new fill: the lines read the new result; those beyond it are gone.
+    Key(Qt::Key_F3);
+    QTest::keyClicks(Edit, "eva");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "Müller Eva");
+    EXPECT_FALSE(second->isValid());
+    EXPECT_EQ(list->child(1), nullptr);
 }

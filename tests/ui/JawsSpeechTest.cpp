@@ -60,8 +60,8 @@ TEST_F(JawsSpeech, WhenJawsAndNvdaBothRunJawsIsChosenAndNvdaGetsNothing) {
 
     EXPECT_EQ(Speech.DetectScreenReader(), "JAWS");
     EXPECT_TRUE(Speech.Output("Ergebnisse", false));
-    EXPECT_EQ(Calls(), (QStringList{"SayString Ergebnisse",
-                                    "RunFunction BrailleString(\"Ergebnisse\")"}));
+    EXPECT_EQ(Calls(),
+              (QStringList{"SayString Ergebnisse", "RunFunction BrailleString(\"Ergebnisse\")"}));
     EXPECT_EQ(LoggedCalls(NvdaLog), QStringList());
 
     // Without JAWS, NVDA takes over.
@@ -99,10 +99,10 @@ TEST_F(JawsSpeech, TheMainWindowAnnouncesFocusAndAnEmptyResult) {
     Settle(*window);
     ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
 
-    EXPECT_EQ(Calls().mid(before),
-              (QStringList{"SayString Finde:", "RunFunction BrailleString(\"Finde:\")",
-                           "SayString Nichts gefunden",
-                           "RunFunction BrailleString(\"Nichts gefunden\")", "SayString Ergebnisse",
-                           "RunFunction BrailleString(\"Ergebnisse\")"}));
+    EXPECT_EQ(
+        Calls().mid(before),
+        (QStringList{"SayString Finde:", "RunFunction BrailleString(\"Finde:\")",
+                     "SayString Nichts gefunden", "RunFunction BrailleString(\"Nichts gefunden\")",
+                     "SayString Ergebnisse", "RunFunction BrailleString(\"Ergebnisse\")"}));
     window.reset();
 }

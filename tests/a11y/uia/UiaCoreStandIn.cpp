@@ -64,7 +64,9 @@ public:
         FString = nullptr;
         return &FString;
     }
-    std::wstring Text() const { return FString ? std::wstring(FString, SysStringLen(FString)) : L""; }
+    std::wstring Text() const {
+        return FString ? std::wstring(FString, SysStringLen(FString)) : L"";
+    }
 
 private:
     BSTR FString = nullptr;
@@ -90,8 +92,8 @@ std::string Utf8(const std::wstring& AText) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string text(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), text.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), text.data(), size,
+                        nullptr, nullptr);
     return text;
 }
 
@@ -133,13 +135,13 @@ std::string VariantText(const VARIANT& AValue) {
 
 const char* ControlTypeName(int AId) {
     static const char* const Names[] = {
-        "Button",   "Calendar", "CheckBox",  "ComboBox",    "Edit",        "Hyperlink",
-        "Image",    "ListItem", "List",      "Menu",        "MenuBar",     "MenuItem",
-        "ProgressBar", "RadioButton", "ScrollBar", "Slider", "Spinner",    "StatusBar",
-        "Tab",      "TabItem",  "Text",      "ToolBar",     "ToolTip",     "Tree",
-        "TreeItem", "Custom",   "Group",     "Thumb",       "DataGrid",    "DataItem",
-        "Document", "SplitButton", "Window", "Pane",        "Header",      "HeaderItem",
-        "Table",    "TitleBar", "Separator", "SemanticZoom", "AppBar"};
+        "Button",      "Calendar",    "CheckBox",  "ComboBox",     "Edit",     "Hyperlink",
+        "Image",       "ListItem",    "List",      "Menu",         "MenuBar",  "MenuItem",
+        "ProgressBar", "RadioButton", "ScrollBar", "Slider",       "Spinner",  "StatusBar",
+        "Tab",         "TabItem",     "Text",      "ToolBar",      "ToolTip",  "Tree",
+        "TreeItem",    "Custom",      "Group",     "Thumb",        "DataGrid", "DataItem",
+        "Document",    "SplitButton", "Window",    "Pane",         "Header",   "HeaderItem",
+        "Table",       "TitleBar",    "Separator", "SemanticZoom", "AppBar"};
     const int index = AId - UIA_ButtonControlTypeId;
     return index >= 0 && index < int(std::size(Names)) ? Names[index] : "(unknown type)";
 }
@@ -162,12 +164,13 @@ std::string Identity(IRawElementProviderSimple* AElement) {
     return text + ' ' + Quoted(StringProperty(AElement, UIA_NamePropertyId));
 }
 
-template <typename T> bool Pattern(IRawElementProviderSimple* AElement, PATTERNID AId,
-                                   TComPtr<T>& APattern) {
+template <typename T>
+bool Pattern(IRawElementProviderSimple* AElement, PATTERNID AId, TComPtr<T>& APattern) {
     TComPtr<IUnknown> unknown;
     if (FAILED(AElement->GetPatternProvider(AId, unknown.Out())) || !unknown)
         return false;
-    return SUCCEEDED(unknown->QueryInterface(__uuidof(T), reinterpret_cast<void**>(APattern.Out())));
+    return SUCCEEDED(
+        unknown->QueryInterface(__uuidof(T), reinterpret_cast<void**>(APattern.Out())));
 }
 
 // The text pattern: the whole text and the line at the caret (the selection's start).
@@ -224,7 +227,8 @@ std::string Describe(IRawElementProviderSimple* AElement) {
 
     TComPtr<IValueProvider> value;
     TBstr valueText;
-    if (Pattern(AElement, UIA_ValuePatternId, value) && SUCCEEDED(value->get_Value(valueText.Out())))
+    if (Pattern(AElement, UIA_ValuePatternId, value) &&
+        SUCCEEDED(value->get_Value(valueText.Out())))
         text += " | value " + Quoted(valueText.Text());
 
     text += TextFields(AElement);
@@ -309,35 +313,35 @@ void Log(const std::string& ALine) {
 
 extern "C" {
 
-__declspec(dllexport) LRESULT WINAPI UiaReturnRawElementProvider(HWND, WPARAM, LPARAM,
-                                                                  IRawElementProviderSimple* el) {
+__declspec(dllexport) LRESULT WINAPI
+    UiaReturnRawElementProvider(HWND, WPARAM, LPARAM, IRawElementProviderSimple* el) {
     Log("tree | " + Describe(el));
     return 0;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaHostProviderFromHwnd(HWND,
-                                                            IRawElementProviderSimple** provider) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaHostProviderFromHwnd(HWND, IRawElementProviderSimple** provider) {
     if (provider)
         *provider = nullptr;
     return E_NOTIMPL;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationEvent(IRawElementProviderSimple* provider,
-                                                            EVENTID id) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationEvent(IRawElementProviderSimple* provider, EVENTID id) {
     Log(EventName(id) + " | " + Describe(provider));
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(
-    IRawElementProviderSimple* provider, PROPERTYID id, VARIANT, VARIANT newValue) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationPropertyChangedEvent(IRawElementProviderSimple* provider, PROPERTYID id,
+                                           VARIANT, VARIANT newValue) {
     Log(PropertyName(id) + ' ' + VariantText(newValue) + " | " + Describe(provider));
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseNotificationEvent(IRawElementProviderSimple* provider,
-                                                              NotificationKind,
-                                                              NotificationProcessing,
-                                                              BSTR displayString, BSTR) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseNotificationEvent(IRawElementProviderSimple* provider, NotificationKind,
+                              NotificationProcessing, BSTR displayString, BSTR) {
     Log("notification " +
         Quoted(displayString ? std::wstring(displayString, SysStringLen(displayString)) : L"") +
         " | " + Describe(provider));
