@@ -115,14 +115,14 @@ uia_step() { # what, pattern (grep -E), command...
 entry='[^"]*0551[^"]*'
 uia_step "F3" '^focus \| Edit "Finde:"' xdotool key F3
 uia_step "typing 0551" '"0551"' typed_only 0551
-uia_step "Enter" "^focus \\| DataItem \"$entry\"" xdotool key Return
-uia_step "Down" "^focus \\| DataItem \"$entry\"" xdotool key Down
+uia_step "Enter" "^focus \\| ListItem \"$entry\" \\| in List \"Ergebnisse\"" xdotool key Return
+uia_step "Down" "^focus \\| ListItem \"$entry\" \\| in List \"Ergebnisse\"" xdotool key Down
 uia_step "Enter on an entry (detail view)" "^focus \\| Edit \"Eintrag:\".*value \"$entry\"" \
   xdotool key Return
-uia_step "Escape" '^focus \| DataItem' xdotool key Escape
+uia_step "Escape" '^focus \| ListItem' xdotool key Escape
 uia_step "F5 (the notes editor)" '^focus \| [A-Za-z]+ "[^"]+".*\| text "[^"]+' xdotool key F5
 uia_step "Down in the notes" '^caret \| .*caret line "' xdotool key Down
-uia_step "Escape" '^focus \| DataItem' xdotool key Escape
+uia_step "Escape" '^focus \| ListItem' xdotool key Escape
 uia_step "F8 (the chooser)" '^focus \| ' xdotool key F8
 uia_step "Escape" '^focus \| ' xdotool key Escape
 uia_step "Alt+A, S (the font dialog)" '^focus \| ' xdotool key alt+a s
