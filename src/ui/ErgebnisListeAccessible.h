@@ -15,7 +15,8 @@ class TErgebnisListe;
 // by the main window.
 void InstallErgebnisListeAccessible();
 
-// The list's interface, owned by the caller (tests look at it on every platform).
+// The list's interface, made anew (tests look at it on every platform); like every
+// accessible interface it is deleted through Qt's cache once registered there.
 QAccessibleInterface* NewErgebnisListeAccessible(TErgebnisListe* AList);
 
 } // namespace Kelvaro

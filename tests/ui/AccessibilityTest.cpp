@@ -139,8 +139,13 @@ TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndS
     EXPECT_EQ(QAccessible::queryAccessibleInterface(List)->role(), QAccessible::Table);
 #endif
     Key(Qt::Key_F4);
-    const std::unique_ptr<QAccessibleInterface> list(
-        NewErgebnisListeAccessible(static_cast<TErgebnisListe*>(List)));
+    // Registered, so that Qt's cache deletes it at the end, with the lines it made.
+    struct Registered {
+        const QAccessible::Id Id;
+        ~Registered() { QAccessible::deleteAccessibleInterface(Id); }
+    } registered{QAccessible::registerAccessibleInterface(
+        NewErgebnisListeAccessible(static_cast<TErgebnisListe*>(List)))};
+    QAccessibleInterface* list = QAccessible::accessibleInterface(registered.Id);
     EXPECT_EQ(list->role(), QAccessible::List);
     ASSERT_EQ(list->childCount(), 3);
     EXPECT_EQ(list->child(3), nullptr);
