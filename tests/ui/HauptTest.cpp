@@ -236,7 +236,11 @@ TEST_F(HauptWindow, EveryFocusableControlHasANameAndAFittingRole) {
         {"ST_Status", "Datensätze insgesamt: 6", QAccessible::StaticText},
         {"LE_Text", "Finde:", QAccessible::EditableText},
         {"Btn_Suche", "Suche", QAccessible::Button},
-        {"LB_Liste", "Ergebnisse", QAccessible::Table},
+#ifdef _WIN32
+        {"LB_Liste", "Ergebnisse", QAccessible::List}, // the list box it looks like
+#else
+        {"LB_Liste", "Ergebnisse", QAccessible::Table}, // for Orca's sake: see ErgebnisListe.h
+#endif
         {"Btn_Notizen", "Notizen", QAccessible::Button},
         {"Btn_Datendatei", "Daten", QAccessible::Button},
         {"Btn_Close", "Beenden", QAccessible::Button},

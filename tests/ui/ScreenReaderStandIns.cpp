@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <windows.h>
+
 namespace {
 
 // JAWS's class, under which the stand-in's COM object is registered.
@@ -88,6 +90,6 @@ JawsStandIn::~JawsStandIn() {
 
 void JawsStandIn::End() {
     if (FWindow)
-        ::DestroyWindow(FWindow);
+        ::DestroyWindow(static_cast<HWND>(FWindow));
     FWindow = nullptr;
 }

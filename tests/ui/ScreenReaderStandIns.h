@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <windows.h>
-
 // The lines of a stand-in's log, without the drivers' "is it running" questions.
 QStringList LoggedCalls(const QString& ALog);
 
@@ -51,5 +49,5 @@ public:
 
 private:
     bool FRegistered = false;
-    HWND FWindow = nullptr;
+    void* FWindow = nullptr; // JAWS's window (HWND)
 };
