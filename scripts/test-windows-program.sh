@@ -112,17 +112,20 @@ uia_step() { # what, pattern (grep -E), command...
   tail -n +$((uia_seen + 1)) "$uia_log" | sed 's/^/    /'
   uia_seen=$(wc -l <"$uia_log")
 }
-entry='[^"]*0551[^"]*'
+# The example phone list's entries with 0551, as the list shows them (sorted).
+first='Bäcker Schröder, Hauptstraße 3, 37073 Göttingen, Tel. 0551/48 12 90'
+second='Dr. med. Ursula Weiß, Hausärztin, Tel. 0551/39 77 10'
 uia_step "F3" '^focus \| Edit "Finde:"' xdotool key F3
 uia_step "typing 0551" '"0551"' typed_only 0551
-uia_step "Enter" "^focus \\| ListItem \"$entry\" \\| in List \"Ergebnisse\"" xdotool key Return
-uia_step "Down" "^focus \\| ListItem \"$entry\" \\| in List \"Ergebnisse\"" xdotool key Down
-uia_step "Enter on an entry (detail view)" "^focus \\| Edit \"Eintrag:\".*value \"$entry\"" \
+item() { echo "^focus \\| ListItem \"$1\" \\| in List \"Ergebnisse\" .*\\| selected"; }
+uia_step "Enter" "$(item "$first")" xdotool key Return
+uia_step "Down" "$(item "$second")" xdotool key Down
+uia_step "Enter on an entry (detail view)" "^focus \\| Edit \"Eintrag:\".*value \" ?$second\"" \
   xdotool key Return
-uia_step "Escape" '^focus \| ListItem' xdotool key Escape
+uia_step "Escape" "$(item "$second")" xdotool key Escape
 uia_step "F5 (the notes editor)" '^focus \| [A-Za-z]+ "[^"]+".*\| text "[^"]+' xdotool key F5
 uia_step "Down in the notes" '^caret \| .*caret line "' xdotool key Down
-uia_step "Escape" '^focus \| ListItem' xdotool key Escape
+uia_step "Ctrl+F4 (closing the notes)" "$(item "$second")" xdotool key ctrl+F4
 uia_step "F8 (the chooser)" '^focus \| ' xdotool key F8
 uia_step "Escape" '^focus \| ' xdotool key Escape
 uia_step "Alt+A, S (the font dialog)" '^focus \| ' xdotool key alt+a s

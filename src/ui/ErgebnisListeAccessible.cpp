@@ -82,34 +82,42 @@ public:
     TErgebnisListeAccessible(const TErgebnisListeAccessible&) = delete;
     TErgebnisListeAccessible& operator=(const TErgebnisListeAccessible&) = delete;
 
-    int childCount() const override { return List()->model() ? List()->model()->rowCount() : 0; }
+    // The view names a line to the accessibility layer (focus, selection) by its place in
+    // a table with a header row and a header column, hidden or not; the list keeps those
+    // places, and the header places are empty.
+    int childCount() const override { return (Lines() + 1) * Places(); }
     // A line's interface is made when a reader first asks for it and kept for the list's
     // life: the bridges refer to it by its identity.
     QAccessibleInterface* child(int AIndex) const override {
-        if (AIndex < 0 || AIndex >= childCount())
+        const int row = AIndex / Places() - 1;
+        if (AIndex < 0 || AIndex % Places() != 1 || row < 0 || row >= Lines())
             return nullptr;
-        if (const auto known = FLines.constFind(AIndex); known != FLines.cend())
+        if (const auto known = FLines.constFind(row); known != FLines.cend())
             return QAccessible::accessibleInterface(*known);
-        auto* line = new TErgebnisZeileAccessible(List(), AIndex);
-        FLines.insert(AIndex, QAccessible::registerAccessibleInterface(line));
+        auto* line = new TErgebnisZeileAccessible(List(), row);
+        FLines.insert(row, QAccessible::registerAccessibleInterface(line));
         return line;
     }
     int indexOfChild(const QAccessibleInterface* AChild) const override {
         const auto* line = dynamic_cast<const TErgebnisZeileAccessible*>(AChild);
-        return line && line->List() == List() ? line->Row() : -1;
+        return line && line->List() == List() ? PlaceOf(line->Row()) : -1;
     }
     QAccessibleInterface* focusChild() const override {
         const QModelIndex current = List()->currentIndex();
-        return List()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+        return List()->hasFocus() && current.isValid() ? child(PlaceOf(current.row())) : nullptr;
     }
     QAccessibleInterface* childAt(int AX, int AY) const override {
         const QModelIndex index =
             List()->indexAt(List()->viewport()->mapFromGlobal(QPoint(AX, AY)));
-        return index.isValid() ? child(index.row()) : nullptr;
+        return index.isValid() ? child(PlaceOf(index.row())) : nullptr;
     }
 
 private:
     TErgebnisListe* List() const { return static_cast<TErgebnisListe*>(widget()); }
+    int Lines() const { return List()->model() ? List()->model()->rowCount() : 0; }
+    // Places in a row of the view's table: the header column and the list's one column.
+    static constexpr int Places() { return 2; }
+    static constexpr int PlaceOf(int ARow) { return (ARow + 1) * Places() + 1; }
 
     mutable QHash<int, QAccessible::Id> FLines;
 };

@@ -133,10 +133,11 @@ TEST_F(ScreenReader, AnEntrysCellNamesNoHeader) {
 // Through UI Automation (Windows) the result list is the list box it looks like: list
 // items named with their entries alone, which NVDA and JAWS read without a row and column.
 TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndSelection) {
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(List);
 #ifdef _WIN32
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(List)->role(), QAccessible::List);
+    EXPECT_EQ(own->role(), QAccessible::List);
 #else
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(List)->role(), QAccessible::Table);
+    EXPECT_EQ(own->role(), QAccessible::Table);
 #endif
     Key(Qt::Key_F4);
     // Registered, so that Qt's cache deletes it at the end, with the lines it made.
@@ -147,9 +148,24 @@ TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndS
         NewErgebnisListeAccessible(static_cast<TErgebnisListe*>(List)))};
     QAccessibleInterface* list = QAccessible::accessibleInterface(registered.Id);
     EXPECT_EQ(list->role(), QAccessible::List);
-    ASSERT_EQ(list->childCount(), 3);
-    EXPECT_EQ(list->child(3), nullptr);
+    // The lines, in the places by which the view names them (see the interface).
+    QStringList lines;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface* line = list->child(i))
+            lines << line->text(QAccessible::Name);
+    EXPECT_EQ(lines, QStringList({"Müller Hans", "Meier Anna", "Müller Eva"}));
+    EXPECT_EQ(list->child(list->childCount()), nullptr);
     EXPECT_EQ(list->child(-1), nullptr);
+#ifndef _WIN32
+    // The view tells of its current line (focus, selection) by the line's place in Qt's
+    // table: the list's line is at the same place.
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* cell = own->tableInterface()->cellAt(row, 0);
+        QAccessibleInterface* line = list->child(own->indexOfChild(cell));
+        ASSERT_NE(line, nullptr) << row;
+        EXPECT_EQ(line->text(QAccessible::Name), cell->text(QAccessible::Name));
+    }
+#endif
 
     QAccessibleInterface* first = list->focusChild();
     ASSERT_NE(first, nullptr);
@@ -163,8 +179,8 @@ TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndS
     Key(Qt::Key_Down);
     QAccessibleInterface* second = list->focusChild();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second, list->child(1)) << "one interface per line, kept";
-    EXPECT_EQ(list->indexOfChild(second), 1);
+    EXPECT_EQ(second, list->child(list->indexOfChild(second))) << "one interface per line, kept";
+    EXPECT_EQ(list->indexOfChild(second), list->indexOfChild(first) + 2);
     EXPECT_EQ(second->text(QAccessible::Name), "Meier Anna");
     EXPECT_FALSE(first->state().focused);
     EXPECT_FALSE(first->state().selected);
@@ -176,8 +192,9 @@ TEST_F(ScreenReader, TheListAsAListBoxNamesEachLineWithItsEntryAndTellsFocusAndS
     Key(Qt::Key_F3);
     QTest::keyClicks(Edit, "eva");
     Key(Qt::Key_Return);
-    EXPECT_EQ(list->childCount(), 1);
-    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "Müller Eva");
+    ASSERT_NE(list->focusChild(), nullptr);
+    EXPECT_EQ(list->focusChild(), first) << "the first line, kept";
+    EXPECT_EQ(first->text(QAccessible::Name), "Müller Eva");
     EXPECT_FALSE(second->isValid());
-    EXPECT_EQ(list->child(1), nullptr);
+    EXPECT_EQ(list->child(list->indexOfChild(second)), nullptr);
 }
