@@ -126,10 +126,12 @@ uia_step "Escape" "$(item "$second")" xdotool key Escape
 uia_step "F5 (the notes editor)" '^focus \| [A-Za-z]+ "[^"]+".*\| text "[^"]+' xdotool key F5
 uia_step "Down in the notes" '^caret \| .*caret line "' xdotool key Down
 uia_step "Ctrl+F4 (closing the notes)" "$(item "$second")" xdotool key ctrl+F4
-uia_step "F8 (the chooser)" '^focus \| ' xdotool key F8
-uia_step "Escape" '^focus \| ' xdotool key Escape
-uia_step "Alt+A, S (the font dialog)" '^focus \| ' xdotool key alt+a s
-uia_step "Escape" '^focus \| ' xdotool key Escape
+uia_step "F8 (the chooser)" '^focus \| ListItem "[^"]+" \| in List "Datendateien"' xdotool key F8
+uia_step "Ctrl+F4 (closing the chooser)" '^focus \| ListItem "[^"]+" \| in List "Ergebnisse"' \
+  xdotool key ctrl+F4
+uia_step "Alt+A, S (the font dialog)" '^focus \| [A-Za-z]+ "[^"]+" \| in Window "[^"]+"' \
+  xdotool key alt+a s
+uia_step "Escape" '^focus \| ListItem "[^"]+" \| in List "Ergebnisse"' xdotool key Escape
 if grep -qE '^focus \| [A-Za-z()]+ ""' "$uia_log"; then
   grep -E '^focus \| [A-Za-z()]+ ""' "$uia_log" >&2
   fail "an element took the focus without a name"
