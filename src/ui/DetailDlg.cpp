@@ -223,8 +223,12 @@ bool TDetailDlg::eventFilter(QObject* AWatched, QEvent* AEvent) {
             }
         } else if (AEvent->type() == QEvent::FocusIn) {
             // The field's accessible name says the same: a reader that speaks those on its
-            // own is not told a second time.
-            FEnv.Services.Tolk.AnnounceFocus(StripAmpersands(LE_TextLabel->text()));
+            // own is not told a second time. The window becoming active (as it does right
+            // after it showed with the field focused) says nothing new about the field.
+            if (static_cast<QFocusEvent*>(AEvent)->reason() != Qt::ActiveWindowFocusReason ||
+                !FAnnounced)
+                FEnv.Services.Tolk.AnnounceFocus(StripAmpersands(LE_TextLabel->text()));
+            FAnnounced = true;
         }
     }
     return QDialog::eventFilter(AWatched, AEvent);

@@ -74,6 +74,7 @@ private:
 
     const TDetailOptions FDetailOption;
     TDialogEnv FEnv;
+    bool FAnnounced = false; // the field's name was said since the dialog opened
     QLabel* LE_TextLabel = nullptr;
     QLineEdit* LE_Text = nullptr;
     QPushButton* Button1 = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/DetailDlg.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,7 +232,12 @@ TEST_F(DetailDlgTest, TheFieldIsAnnouncedByItsLabel) {
     QString newText;
     Run(doTitel, "Einkauf", newText, [&](TDetailDlg& d) {
         const qsizetype onOpen = F.Said.count("Titel:");
-        EXPECT_GE(onOpen, 1) << F.Said.join(" / ").toStdString();
+        EXPECT_EQ(onOpen, 1) << F.Said.join(" / ").toStdString();
+        // The window becoming active again (after it showed, or after another window)
+        // says nothing new about the field.
+        QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(Field(d), &activated);
+        EXPECT_EQ(F.Said.count("Titel:"), onOpen);
         Button(d, "Button1")->setFocus(Qt::TabFocusReason);
         Field(d)->setFocus(Qt::BacktabFocusReason);
         EXPECT_FALSE(Field(d)->hasSelectedText()) << "coming back selects nothing";
