@@ -192,6 +192,7 @@ timeout 300 wine "$(winpath "$build/bin/jaws-standin.exe")" "$(winpath "$jaws_re
   >/dev/null 2>&1 &
 jaws=$!
 wait_for '[[ -e $jaws_ready ]]' 300 || fail "the JAWS stand-in did not start"
+expect_keys jaws "a search with results" "Ergebnisse" typed 0551
 expect_keys jaws "F3" "Finde:" xdotool key F3
 expect_keys jaws "a search that finds nothing" "Nichts gefunden" typed zqxw
 expect_keys jaws "a search with results" "Ergebnisse" typed 0551
@@ -210,7 +211,7 @@ grep -qE '^(StopSpeech|SayString flush)' "$jaws_log" &&
   fail "JAWS's speech was cut off without an interrupting text"
 timeout 30 wine taskkill /IM jaws-standin.exe >/dev/null 2>&1 || true
 wait_for '! kill -0 "$jaws" 2>/dev/null' 300 || fail "the JAWS stand-in did not end"
-expect_keys nvda "F3, once JAWS has ended" "Finde:" xdotool key F3
+expect_keys nvda "F4, once JAWS has ended" "Ergebnisse" xdotool key F4
 timeout 30 wine taskkill /IM nvda-standin.exe >/dev/null 2>&1 || true
 wait_for '! kill -0 "$nvda" 2>/dev/null' 300 || fail "the NVDA stand-in did not end"
 
